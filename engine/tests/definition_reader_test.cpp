@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <locale.h>
 #include <optional>
 #include <stdlib.h>
 #include <string>
@@ -621,9 +620,10 @@ TEST(Numerals, HalfAMultiByteSeparatorIsNoSeparator)
         "Missing or invalid angle");
 }
 
-// A locale whose decimal point is U+066B, made current for this thread while the object
+// A locale whose decimal point is U+066B, made the process's numeric locale while the object
 // lives. It is built with localedef from a few lines of source into a folder of its own, so
 // the test needs no locale installed on the machine; Active() is false where that fails.
+// (setlocale rather than newlocale: glibc's newlocale leaks the LOCPATH list.)
 class ArabicSeparatorLocale {
 public:
     ArabicSeparatorLocale()
@@ -644,25 +644,22 @@ public:
             + (folder_ / "source").string() + "' '" + (folder_ / "arabic").string()
             + "' >/dev/null 2>&1";
         [[maybe_unused]] const int status = std::system(command.c_str());
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
         const char* previousPath = std::getenv("LOCPATH");
-        const std::optional<std::string> saved
+        const std::optional<std::string> savedPath
             = previousPath ? std::optional<std::string>(previousPath) : std::nullopt;
         setenv("LOCPATH", folder_.c_str(), 1);
-        locale_ = newlocale(LC_NUMERIC_MASK, "arabic", static_cast<locale_t>(nullptr));
-        if (saved)
-            setenv("LOCPATH", saved->c_str(), 1);
+        active_ = std::setlocale(LC_NUMERIC, "arabic") != nullptr;
+        if (savedPath)
+            setenv("LOCPATH", savedPath->c_str(), 1);
         else
             unsetenv("LOCPATH");
-        if (locale_)
-            previous_ = uselocale(locale_);
     }
 
     ~ArabicSeparatorLocale()
     {
-        if (locale_) {
-            uselocale(previous_);
-            freelocale(locale_);
-        }
+        if (active_)
+            std::setlocale(LC_NUMERIC, previous_.c_str());
         if (!folder_.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(folder_, ignored);
@@ -672,7 +669,7 @@ public:
     ArabicSeparatorLocale(const ArabicSeparatorLocale&) = delete;
     ArabicSeparatorLocale& operator=(const ArabicSeparatorLocale&) = delete;
 
-    bool Active() const { return locale_ != nullptr; }
+    bool Active() const { return active_; }
 
 private:
     void Write(const char* name, std::string_view text) const
@@ -681,8 +678,8 @@ private:
     }
 
     std::filesystem::path folder_;
-    locale_t locale_ = nullptr;
-    locale_t previous_ = nullptr;
+    std::string previous_;
+    bool active_ = false;
 };
 
 TEST(Numerals, DecimalSeparatorOfTheLocaleIsTakenWhole)
