@@ -55,7 +55,7 @@ bool TfRamivex::LoadFractalFile(const QString& path)
         return false;
     }
     const DecodedDefinition decoded = DecodeDefinitionFile(bytes);
-    edFractal->SetLines(FromUtf8(decoded.lines));
+    edFractal->SetLines(FromUtf8(ReplaceInvalidSequences(decoded)));
     eFractalEncoding = decoded.encoding;
     if (decoded.invalidSequences > 0) {
         dialogs_.Message(kOpenCaption,
