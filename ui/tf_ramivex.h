@@ -7,6 +7,7 @@
 #include "ui/draw_job.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -154,9 +155,11 @@ public:
     void mHelpHelpClick();
     void mHelpAboutClick();
 
-    // The size of the client area below the menu bar, in logical pixels.
+    // The size of the client area below the menu bar, and the drawing area's bounds in it, in
+    // layout pixels (ui/layout_pixels.h). The drawing bitmap has the drawing area's size.
     static constexpr int kClientWidth = 1600;
     static constexpr int kClientHeight = 713;
+    static constexpr QRect kDrawingArea { 10, 56, 1000, 650 };
 
 protected:
     bool event(QEvent* event) override;
