@@ -100,6 +100,8 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
     setObjectName(QStringLiteral("fRamivex"));
     setWindowTitle(QStringLiteral("Ramivex"));
     setFont(WindowFont());
+    setWindowIcon(InstalledIcon(sDataDir));
+    setAcceptDrops(true);
 
     CreateControls();
     CreateMenu();
@@ -152,6 +154,7 @@ void TfRamivex::CreateControls()
     edFractal->setObjectName(QStringLiteral("edFractal"));
     edFractal->setGeometry(LayoutToLogical(QRect { 1032, 224, 560, 250 }));
     edFractal->setFont(DefinitionFont());
+    edFractal->viewport()->installEventFilter(this);
 
     btDraw = new QPushButton(QStringLiteral("Draw"), client_);
     btDraw->setObjectName(QStringLiteral("btDraw"));
