@@ -104,9 +104,9 @@ QString TfRamivex::SaveDialogFolder() const
     if (sFractalDir.isEmpty())
         return sFractalDir;
     const QFileInfo folder(sFractalDir);
-    const bool installed = !sDataDir.isEmpty()
-        && (QDir::cleanPath(folder.absoluteFilePath()) + u'/')
-               .startsWith(QDir::cleanPath(sDataDir) + u'/');
+    const QString inside = QDir::cleanPath(folder.absoluteFilePath()) + u'/';
+    const bool installed
+        = !sDataDir.isEmpty() && inside.startsWith(QDir::cleanPath(sDataDir) + u'/');
     const bool writable = folder.isDir() && folder.isWritable();
     if (installed || (folder.exists() && !writable))
         return QDir::homePath();

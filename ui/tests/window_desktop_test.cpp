@@ -96,9 +96,10 @@ void WindowDesktopTest::dropOpensDefinitionFile_data()
     QTest::addColumn<bool>("colorCodes"); // Options > Alphabet > Enable alphabet color codes
     QTest::addColumn<bool>("onDefinitionBox"); // dropped on the box rather than the window
     QTest::addColumn<QStringList>("lines");
-    const QStringList withCodes { "axiom = \"1F\"" };
+    const QStringList withCodes { QStringLiteral("axiom = \"1F\"") };
     QTest::newRow("colour codes on") << true << false << withCodes;
-    QTest::newRow("colour codes off") << false << false << QStringList { "axiom = \"F\"" };
+    QTest::newRow("colour codes off")
+        << false << false << QStringList { QStringLiteral("axiom = \"F\"") };
     QTest::newRow("on the definition box") << true << true << withCodes;
 }
 
@@ -132,10 +133,10 @@ void WindowDesktopTest::dropOpensDefinitionFile()
 void WindowDesktopTest::otherDropsRefused_data()
 {
     QTest::addColumn<QStringList>("names"); // files in a scratch folder; none: text only
-    QTest::newRow("other extension") << QStringList { "koch.txt" };
-    QTest::newRow("upper-case extension") << QStringList { "koch.RVL" };
-    QTest::newRow("hidden name only") << QStringList { ".rvl" };
-    QTest::newRow("two files") << QStringList { "a.rvl", "b.rvl" };
+    QTest::newRow("other extension") << QStringList { QStringLiteral("koch.txt") };
+    QTest::newRow("upper-case extension") << QStringList { QStringLiteral("koch.RVL") };
+    QTest::newRow("hidden name only") << QStringList { QStringLiteral(".rvl") };
+    QTest::newRow("two files") << QStringList { QStringLiteral("a.rvl"), QStringLiteral("b.rvl") };
     QTest::newRow("text") << QStringList {};
 }
 
@@ -153,14 +154,14 @@ void WindowDesktopTest::otherDropsRefused()
         data->setText(QStringLiteral("axiom = \"F\""));
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.edFractal->SetLines({ "kept" });
+    window.edFractal->SetLines({ QStringLiteral("kept") });
     QVERIFY(!TakesDrag(&window, data.get()));
     QVERIFY(!Drop(&window, data.get()));
     if (!names.isEmpty()) {
         QVERIFY(!TakesDrag(window.edFractal->viewport(), data.get()));
         QVERIFY(!Drop(window.edFractal->viewport(), data.get()));
     }
-    QCOMPARE(window.edFractal->Lines(), QStringList { "kept" });
+    QCOMPARE(window.edFractal->Lines(), QStringList { QStringLiteral("kept") });
     QCOMPARE(window.sFractalFile, QString());
 }
 
@@ -198,7 +199,7 @@ void WindowDesktopTest::saveAsFolder()
         QVERIFY(QFile::setPermissions(samples, QFile::ReadOwner | QFile::ExeOwner));
     window.sFractalFile = path;
     window.sFractalDir = samples + u'/';
-    window.edFractal->SetLines({ "axiom = \"F\"" });
+    window.edFractal->SetLines({ QStringLiteral("axiom = \"F\"") });
 
     window.mFractalSaveAs->Click();
     window.mFractalOpen->Click();
