@@ -84,10 +84,15 @@ bench: deps
 	  NODE_PATH=build-bench/peer/node_modules node bench/lindenmayer_peer.js 11; \
 	else echo "Node.js is not installed: the comparison with lindenmayer is left out"; fi
 
-# The Debian package, in $(BUILD)/package/, checked with lintian.
+# The Debian package, in $(BUILD)/package/, checked with lintian. CPack installs into a
+# folder of its own, which rewrites the list of installed files that uninstalling reads: the
+# list of the last `cmake --install` is kept.
 package: build
 	rm -f $(BUILD)/package/*.deb
+	@[ ! -f $(BUILD)/install_manifest.txt ] || cp -p $(BUILD)/install_manifest.txt $(BUILD)/install_manifest.kept
 	cd $(BUILD) && cpack -G DEB -B package
+	@if [ -f $(BUILD)/install_manifest.kept ]; then mv $(BUILD)/install_manifest.kept $(BUILD)/install_manifest.txt; \
+	 else rm -f $(BUILD)/install_manifest.txt; fi
 	lintian --pedantic $(BUILD)/package/*.deb
 	@ls $(BUILD)/package/*.deb
 

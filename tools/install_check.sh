@@ -12,7 +12,20 @@ set -u
 build=$1
 source=$2
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+
+# Every install, CPack's too, rewrites the build's list of installed files, which the README
+# uses to uninstall: the list of the user's own last install is put back at the end.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$scratch/manifest"
+finish() {
+    if [ -f "$scratch/manifest" ]; then
+        cp -p "$scratch/manifest" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+    rm -rf "$scratch"
+}
+trap finish EXIT
 
 fail() {
     echo "FAIL: $*"
