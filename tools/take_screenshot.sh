@@ -37,8 +37,10 @@ shot screen
 # so no frame).
 convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${client_x}+${window_y}" +repage \
     -strip "png:$work/window.png" || fail "could not cut the window out of the screenshot"
-mv "$work/window.png" "$output.tmp" && mv "$output.tmp" "$output" ||
+if ! mv "$work/window.png" "$output.tmp" || ! mv "$output.tmp" "$output"; then
+    rm -f "$output.tmp"
     fail "could not write $output"
+fi
 echo "Screenshot of $WIDTH x $HEIGHT pixels in $output"
 
 exit_with_fractal_exit
