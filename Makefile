@@ -3,7 +3,8 @@
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev \
             libpng-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation xdg-utils \
-            xvfb xdotool x11-apps imagemagick desktop-file-utils clang libclang-rt-14-dev
+            xvfb xdotool x11-apps imagemagick desktop-file-utils clang libclang-rt-14-dev \
+            lintian appstream
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -16,7 +17,7 @@ WERROR     ?= $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 SAMPLE     ?= samples/koch-snowflake.rvl
 
-.PHONY: all deps build run test test-asan test-fuzz fuzz fuzz-build bench package clean
+.PHONY: all deps build run test test-asan test-fuzz fuzz fuzz-build bench package screenshot clean
 
 all: build
 
@@ -83,10 +84,22 @@ bench: deps
 	  NODE_PATH=build-bench/peer/node_modules node bench/lindenmayer_peer.js 11; \
 	else echo "Node.js is not installed: the comparison with lindenmayer is left out"; fi
 
-# The Debian package, in $(BUILD)/package/.
+# The Debian package, in $(BUILD)/package/, checked with lintian. CPack installs into a
+# folder of its own, which rewrites the list of installed files that uninstalling reads: the
+# list of the last `cmake --install` is kept.
 package: build
+	rm -f $(BUILD)/package/*.deb
+	@[ ! -f $(BUILD)/install_manifest.txt ] || cp -p $(BUILD)/install_manifest.txt $(BUILD)/install_manifest.kept
 	cd $(BUILD) && cpack -G DEB -B package
+	@if [ -f $(BUILD)/install_manifest.kept ]; then mv $(BUILD)/install_manifest.kept $(BUILD)/install_manifest.txt; \
+	 else rm -f $(BUILD)/install_manifest.txt; fi
+	lintian --pedantic $(BUILD)/package/*.deb
 	@ls $(BUILD)/package/*.deb
+
+# The window's screenshot in docs/screenshot.png, taken on a virtual display.
+screenshot: build
+	cmake --build $(BUILD) --target ramivex_screenshot
+	cp $(BUILD)/packaging/screenshot.png docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench

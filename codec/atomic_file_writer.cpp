@@ -206,8 +206,11 @@ FileResult AtomicFileWriter::Commit()
         // the set-user-ID bit.
         struct stat own { };
 
-        if (::fstat(fd, &own) == 0 && (own.st_uid != targetOwner_ || own.st_gid != targetGroup_))
-            static_cast<void>(::fchown(fd, targetOwner_, targetGroup_));
+        if (::fstat(fd, &own) == 0 && (own.st_uid != targetOwner_ || own.st_gid != targetGroup_)) {
+            // Kept in a variable: with checked glibc functions a cast to void does not quiet
+            // the unused-result warning.
+            [[maybe_unused]] const int failed = ::fchown(fd, targetOwner_, targetGroup_);
+        }
     }
     if (error == 0 && ::fchmod(fd, targetMode_) != 0)
         error = errno;
