@@ -637,22 +637,20 @@ TEST_F(RenderProcess, HundredMegabyteFileIsNotRead)
 }
 
 // Whether the process `child` has a file open in `dir`, other than `definition`, that holds
-// part of a picture: the output's temporary file, with or without a name.
+// part of a picture: the output's temporary file, with or without a name (the system shows a
+// nameless one as "DIR/#INODE (deleted)").
 bool WritesInto(pid_t child, const fs::path& dir, const fs::path& definition)
 {
-    struct stat folder { };
-
-    struct stat input { };
-
-    if (::stat(dir.c_str(), &folder) != 0 || ::stat(definition.c_str(), &input) != 0)
-        return false;
     for (int fd = 0; fd < 64; ++fd) {
-        const std::string link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+        const fs::path link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+        std::error_code error;
+        const fs::path file = fs::read_symlink(link, error);
+        if (error || file == definition || file.parent_path() != dir)
+            continue;
 
-        struct stat file { };
+        struct stat info { };
 
-        if (::stat(link.c_str(), &file) == 0 && S_ISREG(file.st_mode)
-            && file.st_dev == folder.st_dev && file.st_ino != input.st_ino && file.st_size > 0)
+        if (::stat(link.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
             return true;
     }
     return false;
