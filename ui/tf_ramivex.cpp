@@ -224,6 +224,8 @@ void TfRamivex::CreateMenu()
     mOptionsAlphabetColors = item(mOptionsAlphabet, "mOptionsAlphabetColors",
         QStringLiteral("Enable alphabet color codes"), &TfRamivex::mOptionsAlphabetColorsClick);
     mOptionsAlphabetColors->SetChecked(true);
+    mOptionsAlphabetBranches = item(mOptionsAlphabet, "mOptionsAlphabetBranches",
+        QStringLiteral("Enable branches [ ]"), &TfRamivex::mOptionsAlphabetBranchesClick);
 
     mOptionsDrawing = MakeMenu(mOptions, "mOptionsDrawing", QStringLiteral("Drawing"));
     mOptions->addMenu(mOptionsDrawing);
@@ -280,8 +282,10 @@ void TfRamivex::FormActivate()
         return;
     bOpenOnActivate = false;
     ClearFractal(iBackColor);
-    if (LoadFractalFile(sFractalFile))
+    if (LoadFractalFile(sFractalFile)) {
         sFractalDir = QString::fromStdString(DirectoryWithSeparator(sFractalFile.toStdString()));
+        OfferBranches();
+    }
 }
 
 void TfRamivex::ClearFractal(Colour backColor)
