@@ -22,7 +22,9 @@ enum class ErrorKind : int {
 struct DefinitionError {
     std::string message;
     ErrorKind kind = ErrorKind::None;
+
     bool IsError() const { return !message.empty(); }
+
     friend bool operator==(const DefinitionError&, const DefinitionError&) = default;
 };
 
@@ -64,7 +66,7 @@ std::optional<double> ConvertReal(std::string_view text, char separator);
 
 // Reads the raw lines of a definition (UTF-8, byte by byte) with the three alphabet
 // switches. Exactly one error is reported: the first in the order of the lines.
-FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove,
-    bool swapTurn, bool colourCodes, char separator = GetDecimalSeparator());
+FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
+    bool colourCodes, char separator = GetDecimalSeparator());
 
 } // namespace ramivex
