@@ -46,13 +46,13 @@ function(ramivex_add_library name)
 endfunction()
 
 # ramivex_add_gtest(name SOURCES... DEPENDS libs... [LABELS labels...]): one GoogleTest
-# executable, nothing when RAMIVEX_TESTS is off. Each of its tests is a CTest entry of its
+# executable, nothing when RAMIVEX_TESTS is off or in the fuzz build. Each of its tests is a CTest entry of its
 # own, "<name>.<Suite>.<Test>", labelled with the name's layer (engine_tests: engine) and
 # LABELS; the tests are listed from the executable when CTest starts, so that a build for
 # another machine or under a sanitizer never runs it while building.
 function(ramivex_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
-  if(NOT RAMIVEX_TESTS)
+  if(NOT RAMIVEX_TESTS OR RAMIVEX_FUZZ)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
