@@ -264,7 +264,7 @@ private:
     void Save()
     {
         if (!stopped_)
-            branches_.Push({ at_, headings_[heading_].degrees, heading_, colourCode_, penColour_ });
+            branches_.Push({ at_, Heading(), heading_, colourCode_, penColour_ });
     }
 
     void Restore();
