@@ -52,6 +52,8 @@ Alphabet and colors:
   --swap-turn         "-" turns right and "+" turns left
   --f-move            "f" moves without drawing
   --no-color-codes    digits are not allowed in the axiom and the rules
+  --branches          "[" and "]" save and restore the turtle (branches); the
+                      axiom and each rule must be balanced
   --scheme NAME       black-on-white, white-on-black, green-on-black, or
                       colored-on-black: lime lines that the digits 0-9 recolor
                       (needs color codes); the default is colored-on-black,
@@ -68,6 +70,7 @@ Examples:
   ramivex-render -o snowflake.png samples/koch-snowflake.rvl
   ramivex-render --scheme black-on-white -o dragon.svg samples/dragon-curve.rvl
   ramivex-render --x0 100 --y0 500 --displacement 4 --check mine.rvl
+  ramivex-render --branches -o plant.png samples/fractal-plant.rvl
 )";
 
 struct Scheme {
@@ -184,13 +187,14 @@ std::string ParseArguments(const std::vector<std::string>& args, RenderRequest& 
             }
         }
 
-        const std::array<Switch, 7> switches { {
+        const std::array<Switch, 8> switches { {
             { "--check", &request.check, true },
             { "--fit", &request.fit, true },
             { "--expand", &request.expand, true },
             { "--swap-turn", &request.alphabet.swapTurn, true },
             { "--f-move", &request.alphabet.fMove, true },
             { "--no-color-codes", &request.alphabet.colourCodes, false },
+            { "--branches", &request.alphabet.branches, true },
             { "--help", &request.help, true },
         } };
         if (const auto found = std::find_if(switches.begin(), switches.end(),
@@ -441,8 +445,8 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
     // The checks of the window's Draw button, in its order: the definition, then the start
     // point and step length (the definition's values replace the boxes), then the growth.
     CheckedFractal fractal;
-    fractal.definition = ReadDefinition(DecodeDefinitionFile(bytes).lines, request.alphabet.fMove,
-        request.alphabet.swapTurn, request.alphabet.colourCodes, GetDecimalSeparator());
+    fractal.definition = ReadDefinition(
+        DecodeDefinitionFile(bytes).lines, request.alphabet, GetDecimalSeparator());
     const FractalDefinition& definition = fractal.definition;
     if (definition.error.IsError())
         return ReportFault(definition.error, err);
