@@ -3,6 +3,7 @@
 // accepted definitions hold only what the later steps can draw.
 
 #include "engine/alphabet.h"
+#include "engine/branches.h"
 #include "engine/definition_reader.h"
 #include "engine/rewriting.h"
 #include "fuzz/fuzz_input.h"
@@ -53,8 +54,10 @@ bool LeavesNoEntry(const std::string& line)
     return line.empty() || line.front() == '#';
 }
 
-void CheckAccepted(const FractalDefinition& definition, bool colourCodes, const std::string& lines)
+void CheckAccepted(
+    const FractalDefinition& definition, const AlphabetOptions& options, const std::string& lines)
 {
+    const bool colourCodes = options.colourCodes;
     Require(definition.error.kind == ErrorKind::None, "an accepted definition has no error kind",
         lines);
     Require(definition.originX.has_value() == definition.originY.has_value(),
@@ -62,14 +65,19 @@ void CheckAccepted(const FractalDefinition& definition, bool colourCodes, const 
     if (definition.originY)
         Require(!definition.originY->empty(), "an origin y is never empty", lines);
     Require(definition.iterations >= 0, "iterations are not negative", lines);
-    Require(CheckAxiom(definition.axiom, colourCodes).empty(), "the axiom is drawable", lines);
+    Require(CheckAxiom(definition.axiom, colourCodes, options.branches).empty()
+            && CheckBranches(definition.axiom, "axiom").empty(),
+        "the axiom is drawable", lines);
+    Require(std::isfinite(definition.heading) && definition.heading >= 0.0,
+        "the heading is finite and not negative", lines);
     Require(!definition.rules.empty(), "an accepted definition has rules", lines);
     bool turns = HasTurn(definition.axiom);
     for (const TRule& rule : definition.rules) {
         Require(rule.Variable.size() == 1 && IsAlphabetSymbol(rule.Variable[0])
                 && !(rule.Variable[0] >= '0' && rule.Variable[0] <= '9'),
             "a rule's variable is one symbol, not a digit", lines);
-        Require(CheckAxiom(rule.Transformation, colourCodes).empty(),
+        Require(CheckAxiom(rule.Transformation, colourCodes, options.branches).empty()
+                && CheckBranches(rule.Transformation, "rule").empty(),
             "a transformation is drawable", lines);
         turns = turns || HasTurn(rule.Transformation);
     }
@@ -147,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fMove = switches & 1;
     const bool swapTurn = switches & 2;
     const bool colourCodes = switches & 4;
+    const AlphabetOptions options { fMove, swapTurn, colourCodes, (switches & 32) != 0 };
     // A point, a comma, or U+066B ARABIC DECIMAL SEPARATOR, which takes two bytes.
     const std::string_view separators[] = { ".", ",", "\xD9\xAB", "." };
     const std::string_view separator = separators[(switches >> 3) & 3];
@@ -155,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = input.RestSplit('\n');
     const std::string shown = QuotedLines(lines);
 
-    const FractalDefinition result = ReadDefinition(lines, fMove, swapTurn, colourCodes, separator);
-    Require(SameResult(result, ReadDefinition(lines, fMove, swapTurn, colourCodes, separator)),
+    const FractalDefinition result = ReadDefinition(lines, options, separator);
+    Require(SameResult(result, ReadDefinition(lines, options, separator)),
         "the same lines give the same result", shown);
 
     const DefinitionError& error = result.error;
@@ -178,14 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(!error.line, "an accepted definition has no line of a fault", shown);
         Require(!noEntries, "a definition without entries is an error", shown);
-        CheckAccepted(result, colourCodes, shown);
+        CheckAccepted(result, options, shown);
 
         CheckGrowth(result, shown);
 
         // Whatever follows the last line that is read is ignored.
         std::vector<std::string> longer = lines;
         longer.push_back(lines.front());
-        Require(SameResult(result, ReadDefinition(longer, fMove, swapTurn, colourCodes, separator)),
+        Require(SameResult(result, ReadDefinition(longer, options, separator)),
             "a line after a valid definition changes nothing", shown);
     }
 
@@ -199,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t at = 1 + (spacing + i * 7) % line.size();
         line.insert(at, (spacing & 1) ? " " : "  ");
     }
-    Require(SameResult(result, ReadDefinition(spaced, fMove, swapTurn, colourCodes, separator)),
+    Require(SameResult(result, ReadDefinition(spaced, options, separator)),
         "spaces inside a line change nothing", shown);
 
     if (!lines.empty()) {
