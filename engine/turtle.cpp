@@ -81,17 +81,10 @@ Turtle::Turtle(DrawingSurface& surface, const TurtleSettings& settings)
     surface_.MoveTo(at_);
 }
 
-void Turtle::HoldBiased()
+void Turtle::HoldFar()
 {
-    const auto x = static_cast<double>(at_.x);
-    const auto y = static_cast<double>(at_.y);
-    if (std::fabs(x) < kNear && std::fabs(y) < kNear) {
-        xb_ = x + kBias;
-        yb_ = y + kBias;
-    } else {
-        xb_ = std::numeric_limits<double>::quiet_NaN();
-        yb_ = xb_;
-    }
+    xb_ = std::numeric_limits<double>::quiet_NaN();
+    yb_ = xb_;
 }
 
 void Turtle::StepByFormula(const HeadingState& state, bool draw)
@@ -154,13 +147,8 @@ std::int32_t Turtle::SlotAfter(std::int32_t slot, char turn)
     return next;
 }
 
-void Turtle::Restore()
+void Turtle::RestoreHeadingAndColour(const SavedTurtle& saved)
 {
-    SavedTurtle saved;
-    if (stopped_ || !branches_.Pop(saved))
-        return;
-    at_ = saved.at;
-    HoldBiased();
     // A value that had no slot of its own when saved has none now: the cache was full then
     // and stays so. It goes back into the uncached slot.
     heading_ = saved.slot != kUncached ? saved.slot : StateOf(saved.degrees);
@@ -169,7 +157,6 @@ void Turtle::Restore()
         penColour_ = saved.pen;
         surface_.SetPenColour(penColour_);
     }
-    surface_.MoveTo(at_);
 }
 
 void Turtle::Jump(Point to, std::int32_t slot, std::int32_t colourCode)

@@ -267,9 +267,39 @@ private:
             branches_.Push({ at_, Heading(), heading_, colourCode_, penColour_ });
     }
 
-    void Restore();
+    // The common case inline: the heading has its slot and the colour is the same.
+    void Restore()
+    {
+        SavedTurtle saved;
+        if (stopped_ || !branches_.Pop(saved)) [[unlikely]]
+            return;
+        at_ = saved.at;
+        HoldBiased();
+        if (saved.slot == kUncached || saved.pen != penColour_ || saved.colourCode != colourCode_)
+            [[unlikely]]
+            RestoreHeadingAndColour(saved);
+        else
+            heading_ = saved.slot;
+        surface_.MoveTo(at_);
+    }
+
+    void RestoreHeadingAndColour(const SavedTurtle& saved);
     void StepByFormula(const HeadingState& state, bool draw);
-    void HoldBiased();
+
+    // at_ + kBias within kNear of the corner, else NaN.
+    void HoldBiased()
+    {
+        const auto x = static_cast<double>(at_.x);
+        const auto y = static_cast<double>(at_.y);
+        if (std::fabs(x) < kNear && std::fabs(y) < kNear) [[likely]] {
+            xb_ = x + kBias;
+            yb_ = y + kBias;
+        } else {
+            HoldFar();
+        }
+    }
+
+    void HoldFar();
     std::int32_t Turn(std::size_t side);
     std::int32_t StateOf(double degrees, bool overwriteUncached = true);
     static double TurnedDegrees(double degrees, double angle, std::size_t side);

@@ -17,7 +17,7 @@
 namespace ramivex {
 namespace {
 
-constexpr std::array<std::string_view, 15> kMessages {
+constexpr std::array<std::string_view, 16> kMessages {
     "Missing fractal definition (L-System)",
     "Invalid origin definition",
     "Invalid displacement definition",
@@ -33,14 +33,26 @@ constexpr std::array<std::string_view, 15> kMessages {
     "Invalid rule definition syntax",
     "Missing or invalid iterations definition",
     "Missing or invalid angle",
+    "Invalid heading definition",
 };
+
+// With branches on, also the balance of the axiom or of the rule read last.
+bool IsBranchMessage(const std::string& message, std::size_t rules)
+{
+    for (const std::string& owner : { std::string("axiom"), "rule " + std::to_string(rules) })
+        for (const char* fault : { " branches: ] without [", " branches: [ not closed" })
+            if (message == "Invalid " + owner + fault)
+                return true;
+    return false;
+}
 
 bool SameResult(const FractalDefinition& a, const FractalDefinition& b)
 {
     // The angle compared by its bits: the same text must give the same double.
     return a.originX == b.originX && a.originY == b.originY && a.displacement == b.displacement
         && a.axiom == b.axiom && a.rules == b.rules && a.iterations == b.iterations
-        && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0 && a.error == b.error;
+        && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0
+        && std::memcmp(&a.heading, &b.heading, sizeof a.heading) == 0 && a.error == b.error;
 }
 
 bool HasTurn(std::string_view symbols)
@@ -171,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DefinitionError& error = result.error;
     const bool noEntries = std::all_of(lines.begin(), lines.end(), LeavesNoEntry);
     if (error.IsError()) {
-        Require(std::find(kMessages.begin(), kMessages.end(), error.message) != kMessages.end(),
+        Require(std::find(kMessages.begin(), kMessages.end(), error.message) != kMessages.end()
+                || (options.branches && IsBranchMessage(error.message, result.rules.size())),
             "the error is one of the reader's messages", shown + error.message);
         Require(
             error.kind == (noEntries ? ErrorKind::MissingDefinition : ErrorKind::DefinitionText),
