@@ -241,6 +241,7 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
         return result;
     }
     result.iterations = *iterations;
+    result.iterationsLine = entries.LineOf(p);
     ++p;
 
     // Only turns need an angle; a rule's variable is never drawn, so it does not count.

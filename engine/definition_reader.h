@@ -57,6 +57,9 @@ struct FractalDefinition {
     std::string axiom;
     TRules rules;
     std::int32_t iterations = 0;
+    // The 1-based text line the iterations were read from; empty until a valid iterations
+    // line was read.
+    std::optional<std::size_t> iterationsLine;
     double angle = 0.0;
     DefinitionError error;
 };
