@@ -95,6 +95,7 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
 
     CreateControls();
     CreateMenu();
+    CreateLiveEditing();
     resize(kClientWidth, kClientHeight + mMenu->sizeHint().height());
     move(13, 39);
 
