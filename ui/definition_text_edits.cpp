@@ -129,7 +129,16 @@ std::optional<std::string> RewriteDisplacement(std::string_view line, std::strin
 
 std::optional<std::string> RewriteIterations(std::string_view line, std::string_view iterations)
 {
-    return RewriteValue(line, kIterationsKey, iterations);
+    // The comment, with the blanks before it, is kept as written.
+    std::size_t comment = std::min(line.find('#'), line.size());
+    while (comment > 0 && line[comment - 1] == ' ')
+        --comment;
+    if (!WithoutSpaces(line.substr(0, comment)).starts_with(kIterationsKey))
+        return std::nullopt;
+    std::string result = SpacedKey(std::string(kIterationsKey));
+    result += iterations;
+    result += line.substr(comment);
+    return result;
 }
 
 std::optional<std::int32_t> SteppedIterations(std::int32_t iterations, int step)

@@ -40,7 +40,8 @@ std::optional<std::string> RewriteOriginY(std::string_view line, std::string_vie
 std::optional<std::string> RewriteDisplacement(
     std::string_view line, std::string_view displacement);
 
-// Replaces the value after "iterations=" with `iterations`, as RewriteDisplacement does.
+// Replaces the value after "iterations=" with `iterations`. A comment behind the value stays
+// as written, with the blanks before it, so that stepping the value leaves it alone.
 std::optional<std::string> RewriteIterations(std::string_view line, std::string_view iterations);
 
 // `iterations` raised by `step`, or nullopt when that leaves 0 ... 2147483647.
