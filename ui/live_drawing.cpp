@@ -27,6 +27,8 @@ LiveDrawing::LiveDrawing(QObject* parent)
     : QObject(parent)
 {
     pause_.setSingleShot(true);
+    // A coarse timer may end the pause up to 5% early or late.
+    pause_.setTimerType(Qt::PreciseTimer);
     pause_.setInterval(kPauseMs);
     connect(&pause_, &QTimer::timeout, this, [this] {
         if (busy && busy()) {
