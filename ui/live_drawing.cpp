@@ -45,21 +45,27 @@ LiveDrawing::~LiveDrawing() = default;
 void LiveDrawing::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
-    if (enabled)
+    if (enabled) {
+        if (textBox_)
+            text_ = textBox_->toPlainText();
         Edited();
-    else
+    } else {
         Stop();
+    }
 }
 
+// A highlighter's change of colours also reports a change of the text, so the text is
+// compared with the one last seen; only while enabled, so that nothing is copied otherwise.
 void LiveDrawing::Watch(QPlainTextEdit* box)
 {
-    // A highlighter's change of colours also reports a change of the text: compare it.
-    auto text = std::make_shared<QString>(box->toPlainText());
-    connect(box, &QPlainTextEdit::textChanged, this, [this, box, text] {
-        QString now = box->toPlainText();
-        if (now == *text)
+    textBox_ = box;
+    connect(box, &QPlainTextEdit::textChanged, this, [this] {
+        if (!enabled_)
             return;
-        *text = std::move(now);
+        QString now = textBox_->toPlainText();
+        if (now == text_)
+            return;
+        text_ = std::move(now);
         emit edited();
         Edited();
     });
@@ -68,6 +74,8 @@ void LiveDrawing::Watch(QPlainTextEdit* box)
 void LiveDrawing::Watch(QLineEdit* box)
 {
     connect(box, &QLineEdit::textChanged, this, [this] {
+        if (!enabled_)
+            return;
         emit edited();
         Edited();
     });

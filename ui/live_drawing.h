@@ -61,7 +61,7 @@ public:
     void SetEnabled(bool enabled);
 
     // Counts an edit of `box` (a change of its text, by the user or the program; a change of
-    // its colours alone is none).
+    // its colours alone is none). One text box at most.
     void Watch(QPlainTextEdit* box);
     void Watch(QLineEdit* box);
 
@@ -94,7 +94,7 @@ public:
     [[nodiscard]] Suspension Suspend() { return Suspension(*this); }
 
 signals:
-    // A box changed its text (also while disabled or suspended).
+    // A watched box changed its text while enabled (also while suspended).
     void edited();
     // A redraw has shown its picture.
     void drawn();
@@ -111,6 +111,8 @@ private:
     int suspensions_ = 0;
     bool startWhenStopped_ = false;
     QTimer pause_;
+    QPlainTextEdit* textBox_ = nullptr;
+    QString text_; // of textBox_, when last seen while enabled
     std::unique_ptr<Run> run_;
     std::unique_ptr<Run> ended_; // kept until the next start: its end is still being handled
 };
