@@ -1,5 +1,6 @@
 #include "cli/render_command.h"
 
+#include "cli/printable_name.h"
 #include "cli/terminal_progress.h"
 #include "codec/atomic_file_writer.h"
 #include "codec/definition_file.h"
@@ -253,7 +254,7 @@ int ReportFault(const DefinitionError& error, std::ostream& err)
 
 int ReportWriteFailure(std::string_view path, std::string_view reason, std::ostream& err)
 {
-    err << kProgram << ": cannot write " << path << ": " << reason << '\n';
+    err << kProgram << ": cannot write " << PrintableName(path) << ": " << reason << '\n';
     return kExitCannotWrite;
 }
 
@@ -262,7 +263,7 @@ int ReportInterrupted(std::string_view path, std::ostream& err)
 {
     err << kProgram << ": interrupted";
     if (!path.empty())
-        err << "; " << path << " was not written";
+        err << "; " << PrintableName(path) << " was not written";
     err << '\n';
     return kExitInterrupted;
 }
@@ -339,7 +340,8 @@ int WriteSvg(const std::string& path, const FractalJob& job, std::ostream& err,
 }
 
 // Replaces the start point and step length of `request` by the ones that fit the drawing to
-// the area. A drawing without lines keeps them: any placement gives the same picture.
+// the area. A drawing without lines, like one too large for the area, is refused with the
+// window's message for it: the window's Fit then also changes nothing and draws nothing.
 int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, RenderRequest& request,
     std::ostream& err, const RendererEnvironment& environment)
 {
@@ -355,14 +357,13 @@ int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, Rend
         request.y0 = std::to_string(fit.y0);
         request.displacement = std::to_string(fit.displacement);
         return kExitOk;
-    case FitOutcome::NothingToFit:
-        return kExitOk;
     case FitOutcome::Cancelled:
         return ReportInterrupted(request.outputPath, err);
+    case FitOutcome::NothingToFit:
     case FitOutcome::TooLarge:
         break;
     }
-    err << kProgram << ": " << file << ": " << FitMessage(FitOutcome::TooLarge) << '\n';
+    err << kProgram << ": " << PrintableName(file) << ": " << FitMessage(fit.outcome) << '\n';
     return static_cast<int>(ErrorKind::DrawingData);
 }
 
@@ -395,8 +396,9 @@ int PrintSummary(const std::string& file, const FractalDefinition& definition, s
         = GenerationLength(definition.axiom, definition.rules, definition.iterations);
     const auto counts
         = GenerationSymbolCounts(definition.axiom, definition.rules, definition.iterations);
-    out << file << ": iterations " << definition.iterations << ", symbols " << CountText(symbols)
-        << ", lines " << CountText(counts[static_cast<unsigned char>('F')]) << '\n';
+    out << PrintableName(file) << ": iterations " << definition.iterations << ", symbols "
+        << CountText(symbols) << ", lines " << CountText(counts[static_cast<unsigned char>('F')])
+        << '\n';
     out.flush();
     if (!out.good())
         return ReportWriteFailure("standard output", "the output stream failed", err);
@@ -417,10 +419,13 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::string fault = ParseArguments(args, request);
     if (request.help) {
         out << kUsage;
-        return kExitOk;
+        out.flush();
+        return out.good() ? kExitOk
+                          : ReportWriteFailure("standard output", "the output stream failed", err);
     }
+    // The fault quotes the arguments it is about.
     if (!fault.empty()) {
-        err << kProgram << ": " << fault << '\n' << kUsage;
+        err << kProgram << ": " << PrintableName(fault) << '\n' << kUsage;
         return kExitUsage;
     }
     const Scheme& scheme = kSchemes[request.scheme.value_or(
@@ -428,7 +433,8 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
 
     std::string bytes;
     if (const FileResult read = ReadFileBytes(*request.file, bytes); !read.Ok()) {
-        err << kProgram << ": cannot read " << *request.file << ": " << read.error << '\n';
+        err << kProgram << ": cannot read " << PrintableName(*request.file) << ": " << read.error
+            << '\n';
         return kExitNoInput;
     }
 

@@ -35,8 +35,11 @@ bool TerminalProgress::Interrupted() const
 
 bool TerminalProgress::Report(std::uint64_t done)
 {
-    if (Interrupted())
+    if (Interrupted()) {
+        // The caller stops and says so: its message must not land on the bar's line.
+        Finish();
         return false;
+    }
     if (!enabled_)
         return true;
     const Clock::time_point now = Clock::now();

@@ -21,7 +21,8 @@ public:
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     // `done` of the total are finished. Returns false once the environment says the run was
-    // interrupted: the work should stop.
+    // interrupted: the work should stop. The bar is then already erased, so that the message
+    // about the interruption starts on a clean line.
     bool Report(std::uint64_t done);
 
     bool Interrupted() const;

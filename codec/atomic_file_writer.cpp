@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <streambuf>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -21,6 +24,10 @@ namespace {
 
 // Atomic because saves also run on the window's worker thread while a test sets the hook.
 std::atomic<BeforeRenameHook> beforeRenameHook { nullptr };
+std::atomic<bool> namelessTemporaryAllowed { true };
+
+// The most symbolic links followed in a row, as the system itself does before ELOOP.
+constexpr int kMaxLinks = 40;
 
 // Writes all of `data`, retrying after interruptions; returns 0 or the errno of the failure.
 int WriteAll(int fd, const char* data, std::size_t size)
@@ -75,11 +82,107 @@ void SyncFolderOf(const std::string& path)
     ::close(fd);
 }
 
+// The text of the symbolic link at `path`; returns 0 or the errno of the failure.
+int ReadLink(const std::string& path, std::string& text)
+{
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t size = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (size < 0)
+        return errno;
+    if (static_cast<std::size_t>(size) == buffer.size())
+        return ENAMETOOLONG;
+    text.assign(buffer.data(), static_cast<std::size_t>(size));
+    return 0;
+}
+
+// Follows `path` through symbolic links to the name a shell redirect would write, which need
+// not exist: the target of a dangling link is created, not the link replaced. Sets `resolved`
+// to that name and `exists` (and `info`) to what is there; returns 0 or the errno why the name
+// cannot be written (ELOOP for a link that leads back to itself, or a chain of more than
+// kMaxLinks links).
+int FollowLinks(const std::string& path, std::string& resolved, struct stat& info, bool& exists)
+{
+    resolved = path;
+    for (int links = 0;; ++links) {
+        if (::lstat(resolved.c_str(), &info) != 0) {
+            exists = false;
+            return errno == ENOENT ? 0 : errno;
+        }
+        exists = true;
+        if (!S_ISLNK(info.st_mode))
+            return 0;
+        if (links == kMaxLinks)
+            return ELOOP;
+        std::string text;
+        if (const int error = ReadLink(resolved, text); error != 0)
+            return error;
+        if (text.empty())
+            return ENOENT;
+        if (text.front() != '/') {
+            const std::size_t slash = resolved.rfind('/');
+            text.insert(
+                0, slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1));
+        }
+        resolved = std::move(text);
+        if (resolved.back() == '/')
+            return EISDIR;
+    }
+}
+
+// Replaces the trailing "XXXXXX" of `pattern` by random letters and digits.
+void FillPattern(std::string& pattern)
+{
+    static constexpr std::string_view kLetters
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random { std::random_device {}() };
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+        pattern[i] = kLetters[pick(random)];
+}
+
+// Gives the nameless file open at `fd` a fresh name from `pattern` (ending in "XXXXXX"):
+// linkat() through /proc/self/fd, which needs no privilege, tried with new letters while
+// the name is taken. Returns 0 or the errno of the failure.
+int LinkNameless(int fd, std::string& pattern)
+{
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FillPattern(pattern);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Opens a file without a name in `folder` (empty for the working folder), or returns -1 with
+// errno set. Where the system or the file system has no such files, errno is EOPNOTSUPP,
+// EISDIR (a kernel that does not know O_TMPFILE takes it for O_DIRECTORY) or EINVAL.
+int OpenNameless(const std::string& folder)
+{
+    if (!namelessTemporaryAllowed.load() || ::access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+bool NamelessRefused(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 } // namespace
 
 BeforeRenameHook SetBeforeRenameHookForTesting(BeforeRenameHook hook)
 {
     return beforeRenameHook.exchange(hook);
+}
+
+bool SetNamelessTemporaryForTesting(bool allowed)
+{
+    return namelessTemporaryAllowed.exchange(allowed);
 }
 
 // A stream buffer over a file descriptor that remembers the first write error.
@@ -144,19 +247,10 @@ FileResult AtomicFileWriter::Open()
     if (path_.back() == '/')
         return { SystemErrorText(EISDIR) };
 
-    target_ = path_;
-
     struct stat info { };
 
-    targetExists_ = ::lstat(path_.c_str(), &info) == 0;
-    if (targetExists_ && S_ISLNK(info.st_mode)) {
-        // Replace the file the link names, not the link. A dangling link is replaced itself.
-        if (char* resolved = ::realpath(path_.c_str(), nullptr)) {
-            target_ = resolved;
-            std::free(resolved);
-        }
-        targetExists_ = ::stat(target_.c_str(), &info) == 0;
-    }
+    if (const int error = FollowLinks(path_, target_, info, targetExists_); error != 0)
+        return { SystemErrorText(error) };
     if (targetExists_ && S_ISDIR(info.st_mode))
         return { SystemErrorText(EISDIR) };
     if (targetExists_ && !S_ISREG(info.st_mode))
@@ -176,11 +270,19 @@ FileResult AtomicFileWriter::Open()
     std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     if (name.size() > 200)
         name.resize(200);
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    temporaryPattern_ = folder + "." + name + ".XXXXXX";
+
+    int fd = OpenNameless(folder);
+    nameless_ = fd >= 0;
+    if (fd < 0 && !NamelessRefused(errno))
         return { SystemErrorText(errno) };
-    temporaryPath_ = std::move(temporary);
+    if (fd < 0) {
+        std::string temporary = temporaryPattern_;
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return { SystemErrorText(errno) };
+        temporaryPath_ = std::move(temporary);
+    }
     buffer_ = std::make_unique<Buffer>(fd);
     stream_ = std::make_unique<std::ostream>(buffer_.get());
     return {};
@@ -206,13 +308,23 @@ FileResult AtomicFileWriter::Commit()
         // the set-user-ID bit.
         struct stat own { };
 
-        if (::fstat(fd, &own) == 0 && (own.st_uid != targetOwner_ || own.st_gid != targetGroup_))
-            static_cast<void>(::fchown(fd, targetOwner_, targetGroup_));
+        if (::fstat(fd, &own) == 0 && (own.st_uid != targetOwner_ || own.st_gid != targetGroup_)) {
+            // Kept in a variable: with checked glibc functions a cast to void does not quiet
+            // the unused-result warning.
+            [[maybe_unused]] const int failed = ::fchown(fd, targetOwner_, targetGroup_);
+        }
     }
     if (error == 0 && ::fchmod(fd, targetMode_) != 0)
         error = errno;
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
+    // The name comes last, so that a process killed before this point leaves none behind.
+    if (error == 0 && nameless_) {
+        std::string temporary = temporaryPattern_;
+        error = LinkNameless(fd, temporary);
+        if (error == 0)
+            temporaryPath_ = std::move(temporary);
+    }
     stream_.reset();
     buffer_.reset();
     // A delayed write error of some file systems only shows at close().
@@ -227,7 +339,8 @@ FileResult AtomicFileWriter::Commit()
     if (failure.empty() && std::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
         failure = SystemErrorText(errno);
     if (!failure.empty()) {
-        ::unlink(temporaryPath_.c_str());
+        if (!temporaryPath_.empty())
+            ::unlink(temporaryPath_.c_str());
         temporaryPath_.clear();
         return { std::move(failure) };
     }

@@ -87,6 +87,11 @@ void AppendUtf8(std::string& out, char32_t codePoint)
     }
 }
 
+bool IsSurrogate(char32_t codePoint)
+{
+    return codePoint >= 0xD800 && codePoint <= 0xDFFF;
+}
+
 std::size_t CountInvalidUtf8(std::string_view text)
 {
     std::size_t count = 0;
@@ -165,7 +170,7 @@ void DecodeUtf16(std::string_view text, bool bigEndian, DecodedDefinition& resul
                 ++i;
             }
         }
-        if (unit >= 0xD800 && unit <= 0xDFFF)
+        if (IsSurrogate(unit))
             ++result.invalidSequences;
         AppendUtf8(splitter.Current(), unit);
     }
@@ -220,6 +225,29 @@ DecodedDefinition DecodeDefinitionFile(std::string_view bytes)
         DecodeUtf8(bytes, result);
     }
     return result;
+}
+
+std::vector<std::string> ReplaceInvalidSequences(const DecodedDefinition& decoded)
+{
+    // UTF-16 decoding leaves its lone surrogates as generalised UTF-8 and nothing else invalid;
+    // in UTF-8 files those three bytes are three stray sequences, counted so.
+    const bool utf16
+        = decoded.encoding == TextEncoding::Utf16LE || decoded.encoding == TextEncoding::Utf16BE;
+    std::vector<std::string> lines;
+    lines.reserve(decoded.lines.size());
+    for (const std::string& line : decoded.lines) {
+        std::string& shown = lines.emplace_back();
+        shown.reserve(line.size());
+        for (std::size_t at = 0; at < line.size();) {
+            const Utf8Step step = StepUtf8(line, at, utf16);
+            if (step.valid && !IsSurrogate(step.codePoint))
+                shown.append(line, at, step.length);
+            else
+                AppendUtf8(shown, kReplacement);
+            at += step.length;
+        }
+    }
+    return lines;
 }
 
 std::string EncodeDefinitionFile(const std::vector<std::string>& lines, TextEncoding encoding)

@@ -34,6 +34,11 @@ struct DecodedDefinition {
 // has no lines and a file of a single line break has one empty line.
 DecodedDefinition DecodeDefinitionFile(std::string_view bytes);
 
+// The decoded lines as valid UTF-8, for a display that cannot hold anything else: each
+// sequence that `invalidSequences` counts becomes one U+FFFD (so a lone surrogate of a UTF-16
+// file is one, not three), and everything else stays as it is.
+std::vector<std::string> ReplaceInvalidSequences(const DecodedDefinition& decoded);
+
 // The bytes of a definition file: every line followed by CR LF, in `encoding` with its
 // byte-order mark. Lines hold no line breaks. For UTF-16, invalid UTF-8 in a line becomes
 // U+FFFD, and generalised UTF-8 surrogates become their code units. Utf8 is written without

@@ -29,9 +29,10 @@ inline constexpr std::size_t kMaxDefinitionFileBytes = 16 * 1024 * 1024;
 // the same folder, which is flushed to disk and then renamed over the target. On any failure
 // the target is untouched and no temporary file remains. An existing target keeps its
 // permissions (and, where allowed, its owner); a new file gets those the umask leaves of
-// read and write for all. A symbolic link is followed, so the file it names is replaced and
-// the link stays. A folder, device, pipe or socket as the target is an error, and so is an
-// existing target that this process may not write (a read-only file: "Permission denied").
+// read and write for all. A symbolic link is followed, so the file it names is replaced (or
+// created, for a dangling link) and the link stays; a loop of links is an error. A folder,
+// device, pipe or socket as the target is an error, and so is an existing target that this
+// process may not write (a read-only file: "Permission denied").
 // This is AtomicFileWriter with all bytes at once.
 [[nodiscard]] FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 

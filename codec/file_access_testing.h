@@ -16,4 +16,8 @@ using BeforeRenameHook = std::string (*)(const std::string& temporaryPath);
 // Installs `hook` (nullptr removes it) and returns the previous one.
 BeforeRenameHook SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 
+// With false, AtomicFileWriter names its temporary file from the start, as it does where the
+// system has no nameless files; returns the previous setting (true at start).
+bool SetNamelessTemporaryForTesting(bool allowed);
+
 } // namespace ramivex

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace ramivex {
 
@@ -92,21 +93,28 @@ std::string_view ErrorCaption(ErrorKind kind)
     return {};
 }
 
-char GetDecimalSeparator()
+std::string GetDecimalSeparator()
 {
-    char formatted[16] = {};
-    std::snprintf(formatted, sizeof formatted, "%g", 1.1);
-    return formatted[1];
+    char formatted[32] = {};
+    const int length = std::snprintf(formatted, sizeof formatted, "%g", 1.1);
+    // "1", the separator, "1"; anything else (which no C library gives) counts as a point.
+    if (length < 3 || static_cast<std::size_t>(length) >= sizeof formatted)
+        return ".";
+    return std::string(formatted + 1, static_cast<std::size_t>(length) - 2);
 }
 
-bool IsNumeric(std::string_view text, NumeralKind kind, char separator)
+bool IsNumeric(std::string_view text, NumeralKind kind, std::string_view separator)
 {
     std::size_t separators = 0;
-    for (char symbol : text) {
-        if (symbol == separator)
+    for (std::size_t at = 0; at < text.size();) {
+        if (!separator.empty() && text.substr(at).starts_with(separator)) {
             ++separators;
-        else if (!IsDigit(symbol))
+            at += separator.size();
+        } else if (IsDigit(text[at])) {
+            ++at;
+        } else {
             return false;
+        }
     }
     return separators == 0 || (kind == NumeralKind::Real && separators == 1);
 }
@@ -123,15 +131,20 @@ std::optional<std::int32_t> ConvertInteger(std::string_view text)
     return value;
 }
 
-std::optional<double> ConvertReal(std::string_view text, char separator)
+std::optional<double> ConvertReal(std::string_view text, std::string_view separator)
 {
-    if (text.empty() || text.size() > maxNumeralLength
-        || !IsNumeric(text, NumeralKind::Real, separator))
+    if (text.empty() || !IsNumeric(text, NumeralKind::Real, separator))
         return std::nullopt;
     // from_chars reads a point whatever the locale, and rounds correctly. A missing side of
     // the separator reads as 0.
-    std::string numeral(text);
-    std::replace(numeral.begin(), numeral.end(), separator, '.');
+    const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator);
+    std::string numeral(text.substr(0, at));
+    if (at != std::string_view::npos) {
+        numeral += '.';
+        numeral += text.substr(at + separator.size());
+    }
+    if (numeral.size() > maxNumeralLength)
+        return std::nullopt;
     if (numeral.front() == '.')
         numeral.insert(numeral.begin(), '0');
     if (numeral.back() == '.')
@@ -146,7 +159,7 @@ std::optional<double> ConvertReal(std::string_view text, char separator)
 }
 
 FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
-    bool colourCodes, char separator)
+    bool colourCodes, std::string_view separator)
 {
     FractalDefinition result;
     DefinitionError& error = result.error;

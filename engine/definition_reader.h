@@ -67,13 +67,16 @@ struct FractalDefinition {
 
 enum class NumeralKind { Integer, Real };
 
-// The decimal separator of the C library's current locale: the second character of 1.1
-// formatted with "%g".
-char GetDecimalSeparator();
+// The decimal separator of the C library's current locale (of this thread's, where it has
+// one): what stands between the digits of 1.1 formatted with "%g". It may take more than one
+// byte, as U+066B ARABIC DECIMAL SEPARATOR does; it is never empty.
+std::string GetDecimalSeparator();
 
 // True when every character is a digit or `separator`: none for Integer, at most one for
-// Real. The empty text passes.
-bool IsNumeric(std::string_view text, NumeralKind kind, char separator = GetDecimalSeparator());
+// Real. A separator of several bytes counts only whole; an empty one matches nothing. The
+// empty text passes.
+bool IsNumeric(
+    std::string_view text, NumeralKind kind, std::string_view separator = GetDecimalSeparator());
 
 // Decimal conversion of a text that passed IsNumeric(Integer): nullopt when empty, longer
 // than 255 characters or above 2147483647. Leading zeros are allowed.
@@ -81,8 +84,9 @@ std::optional<std::int32_t> ConvertInteger(std::string_view text);
 
 // Decimal conversion of a text that passed IsNumeric(Real) with `separator` as the decimal
 // point; a missing side of the separator reads as 0. nullopt when empty or longer than 255
-// characters. Correctly rounded, and independent of the process locale.
-std::optional<double> ConvertReal(std::string_view text, char separator);
+// characters, the separator counting as one. Correctly rounded, and independent of the
+// process locale.
+std::optional<double> ConvertReal(std::string_view text, std::string_view separator);
 
 // Reads the raw lines of a definition (UTF-8, byte by byte) with the three alphabet
 // switches. Exactly one error is reported: the first in the order of the lines, with the line
@@ -90,6 +94,6 @@ std::optional<double> ConvertReal(std::string_view text, char separator);
 // read last; a fault about an expected line belongs to the line found in its place, or to none
 // when the definition ends before it.
 FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
-    bool colourCodes, char separator = GetDecimalSeparator());
+    bool colourCodes, std::string_view separator = GetDecimalSeparator());
 
 } // namespace ramivex

@@ -121,6 +121,14 @@ void CheckFileBytes(std::string_view bytes)
     Require(again.invalidSequences <= decoded.invalidSequences, "writing adds no invalid sequences",
         shown);
 
+    // What the window shows is valid text, and the very lines when nothing was invalid.
+    const std::vector<std::string> replaced = ReplaceInvalidSequences(decoded);
+    Require(replaced.size() == decoded.lines.size(), "replacing keeps every line", shown);
+    for (const std::string& line : replaced)
+        Require(IsValidUtf8(line), "replaced lines are valid UTF-8", shown);
+    if (decoded.invalidSequences == 0)
+        Require(replaced == decoded.lines, "valid lines are shown as they are", shown);
+
     switch (decoded.encoding) {
     case TextEncoding::Utf8:
         Require(written == WithCrLf(std::string(bytes)), "a UTF-8 file keeps every byte", shown);

@@ -100,9 +100,9 @@ void CheckGrowth(const FractalDefinition& definition, const std::string& lines)
 }
 
 // The numeral conversions against the C library, on the numeral at the start of `text`.
-void CheckConversions(std::string_view text, char separator)
+void CheckConversions(std::string_view text, std::string_view separator)
 {
-    const std::string numeral(text.substr(0, text.find_first_not_of("0123456789.,")));
+    const std::string numeral(text.substr(0, text.find_first_not_of("0123456789.,\xD9\xAB")));
     const std::string shown = Quoted(numeral);
 
     if (IsNumeric(numeral, NumeralKind::Integer, separator)) {
@@ -121,11 +121,13 @@ void CheckConversions(std::string_view text, char separator)
 
     if (IsNumeric(numeral, NumeralKind::Real, separator)) {
         const std::optional<double> value = ConvertReal(numeral, separator);
-        Require(value.has_value() == (!numeral.empty() && numeral.size() <= 255),
+        // The separator counts as one character, however many bytes it takes.
+        std::string c = numeral;
+        if (const std::size_t at = c.find(separator); at != std::string::npos)
+            c.replace(at, separator.size(), ".");
+        Require(value.has_value() == (!c.empty() && c.size() <= 255),
             "a real converts unless empty or too long", shown);
         if (value) {
-            std::string c = numeral;
-            std::replace(c.begin(), c.end(), separator, '.');
             // strtod reads a missing side of the point as 0, and "." alone as 0.
             const double expected = std::strtod(c.c_str(), nullptr);
             Require(std::memcmp(&*value, &expected, sizeof expected) == 0,
@@ -145,7 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fMove = switches & 1;
     const bool swapTurn = switches & 2;
     const bool colourCodes = switches & 4;
-    const char separator = switches & 8 ? ',' : '.';
+    // A point, a comma, or U+066B ARABIC DECIMAL SEPARATOR, which takes two bytes.
+    const std::string_view separators[] = { ".", ",", "\xD9\xAB", "." };
+    const std::string_view separator = separators[(switches >> 3) & 3];
     // Where spaces go in the copy whose result must be the same.
     const std::uint8_t spacing = input.Byte();
     const std::vector<std::string> lines = input.RestSplit('\n');

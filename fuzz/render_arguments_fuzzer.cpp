@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,12 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     std::vector<std::string> args = input.RestSplit('\0');
     std::string shown;
-    // A message quotes the argument it is about as it is, line breaks included.
-    std::ptrdiff_t argumentBreaks = 0;
+    // A message quotes the argument it is about with its control characters escaped, so it
+    // stays one line whatever the argument holds.
     for (std::string& arg : args) {
         std::erase(arg, '/');
         shown += Quoted(arg) + " ";
-        argumentBreaks += std::count(arg.begin(), arg.end(), '\n');
     }
     shown += "\n";
 
@@ -148,13 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(status == kExitOk || status == 1 || status == 2 || status == 3 || status == kExitUsage
             || status == kExitNoInput || status == kExitCannotWrite,
         "the exit status is one of the documented ones", shown);
+    const std::string_view firstLine = std::string_view(message).substr(0, message.find('\n'));
+    Require(std::none_of(firstLine.begin(), firstLine.end(),
+                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+        "a message holds no control character", shown);
     if (status == kExitOk) {
         Require(message.empty(), "a successful run writes nothing to standard error", shown);
     } else if (status == kExitUsage) {
         Require(message.starts_with("ramivex-render: ")
                 && message.ends_with(std::string("\n") + std::string(RendererUsage()))
-                && std::count(message.begin(), message.end(), '\n') <= 1 + argumentBreaks
-                        + std::count(RendererUsage().begin(), RendererUsage().end(), '\n'),
+                && std::count(message.begin(), message.end(), '\n')
+                    == 1 + std::count(RendererUsage().begin(), RendererUsage().end(), '\n'),
             "a usage fault is one line and the usage text", shown);
     } else {
         const std::string_view start = status == kExitNoInput || status == kExitCannotWrite
@@ -163,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             : status == 2 ? "Fractal error: "
                           : "Invalid fractal data: ";
         Require(message.starts_with(start) && message.ends_with("\n")
-                && std::count(message.begin(), message.end(), '\n') <= 1 + argumentBreaks,
+                && std::count(message.begin(), message.end(), '\n') == 1,
             "a failure is reported in one line", shown);
     }
     CheckAndRestoreFolder(status, shown);

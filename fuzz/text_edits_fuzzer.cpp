@@ -165,8 +165,8 @@ void CheckFirstEntryLine(const std::vector<std::string>& lines)
         Require(!LeavesNoEntry(lines[first]), "the first entry line leaves an entry", shown);
     const std::vector<std::string> rest(
         lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
-    Require(SameRead(ReadDefinition(lines, false, false, true, '.'),
-                ReadDefinition(rest, false, false, true, '.'), first),
+    Require(SameRead(ReadDefinition(lines, false, false, true, "."),
+                ReadDefinition(rest, false, false, true, "."), first),
         "the reader reads nothing before the first entry line", shown);
 }
 
@@ -199,7 +199,7 @@ void CheckNewLines(std::string_view xText, std::string_view yText)
 
     const FractalDefinition read = ReadDefinition(
         { origin, displacement, "axiom = \"F\"", "rules = {\"F\":\"F\"}", "iterations = 1" }, false,
-        false, true, '.');
+        false, true, ".");
     if (y.empty()) {
         Require(read.error.message == "Invalid origin definition", "an origin without y is refused",
             shown);

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     if (const FileResult read = ReadFileBytes(input, bytes); !read.Ok())
         return Fail("cannot read " + input + ": " + read.error);
     const FractalDefinition definition
-        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, '.');
+        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, ".");
     if (definition.error.IsError())
         return Fail(input + ": " + definition.error.message);
     if (const DefinitionError budget

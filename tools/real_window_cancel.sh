@@ -21,7 +21,7 @@ printf '%s\r\n' 'origin = (500,325)' 'displacement = 2' 'axiom = "F"' \
     'rules = {"F":"F+F+F+F"}' 'iterations = 18' 'angle = 90' >"$definition"
 
 cd "$run_folder" || fail "no run folder $run_folder"
-QT_QPA_PLATFORM=xcb "$program" "$definition" >"$work/program.log" 2>&1 &
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25 "$program" "$definition" >"$work/program.log" 2>&1 &
 program_pid=$!
 
 find_main_window

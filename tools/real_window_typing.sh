@@ -22,7 +22,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 start_xvfb_session
 
 cd "$run_folder" || fail "no run folder $run_folder"
-QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+# At the scale the shared session's bounds are for.
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 find_main_window
 wait_for 10 area_is_blank || fail "the drawing area is not blank black at the start"
@@ -89,7 +90,7 @@ exit_with_fractal_exit
 if [ -n "$probe" ]; then
     # Koch at 20 iterations beside the samples.
     sed 's/^iterations = .*/iterations = 20/' samples/koch-curve.rvl >"$work/koch-curve-20.rvl"
-    QT_QPA_PLATFORM=xcb "$probe" samples/*.rvl "$work/koch-curve-20.rvl" >"$work/timing.log" 2>"$work/program.log" &
+    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25 "$probe" samples/*.rvl "$work/koch-curve-20.rvl" >"$work/timing.log" 2>"$work/program.log" &
     program_pid=$!
     find_main_window
     ready_count() { grep -c '^READY' "$work/timing.log"; }

@@ -14,7 +14,9 @@
 #   menu_height                height of its menu bar
 #   client_x, client_y         top left corner of its client area (below the menu bar)
 
-# The bounds of the controls, in pixels from the client area's top left corner.
+# The bounds of the controls, in pixels from the client area's top left corner, as the window
+# shows them at a scale of 1.25 (QT_SCALE_FACTOR=1.25, the scale of a 120 ppi screen); a check
+# at another scale sets these itself after sourcing this file.
 client_height=713
 draw_button_centre_x=$((1504 + 47))
 draw_button_centre_y=$((675 + 15))
@@ -89,14 +91,15 @@ wait_for() {
 }
 
 # Checks the tools, makes the scratch folder, installs the EXIT trap and starts Xvfb on a free
-# display, which it exports as DISPLAY. The screen leaves room below the main window for its
-# dialogs.
+# display, which it exports as DISPLAY. The screen is WIDTHxHEIGHT when given; by default it
+# leaves room below the main window at a scale of 1.25 for its dialogs.
 start_xvfb_session() {
+    local screen=${1:-1700x900}
     require_window_tools
     work=$(mktemp -d)
     trap cleanup EXIT
     # Xvfb picks a free display number and writes it to the file.
-    Xvfb -displayfd 3 -screen 0 1700x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_for 10 display_known || fail "Xvfb did not start"
     DISPLAY=":$(head -n 1 "$work/display")"

@@ -1,5 +1,7 @@
 #include "ui/bitmap_view.h"
 
+#include "ui/area_average.h"
+
 #include <QPainter>
 
 namespace ramivex {
@@ -28,6 +30,7 @@ void BitmapView::SetPicture(const Bitmap& picture)
 
 void BitmapView::Refresh()
 {
+    scaled_ = QImage();
     if (!picture_) {
         shown_ = QImage();
         update();
@@ -45,11 +48,28 @@ void BitmapView::Refresh()
     update();
 }
 
+// The view's rectangle is placed on whole device pixels and the picture drawn there without
+// any further scaling, so that at a scale of 1.25 its pixels are the screen's pixels even
+// where the view's logical position falls between two of them.
 void BitmapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.drawImage(QPoint(0, 0), shown_);
+    if (shown_.isNull())
+        return;
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF exact = toDevice.mapRect(QRectF(rect()));
+    const QRect target(QPoint(qRound(exact.left()), qRound(exact.top())),
+        QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1));
+    if (target.isEmpty())
+        return;
+    if (scaled_.size() != target.size())
+        scaled_ = AreaAverage(shown_, target.size());
+    // World coordinates in device pixels from the target's corner: p * T * D^-1 * W * B = p * T,
+    // as the device transform D is W * B.
+    painter.setWorldTransform(QTransform::fromTranslate(target.left(), target.top())
+        * toDevice.inverted() * painter.worldTransform());
+    painter.drawImage(QPoint(0, 0), scaled_);
 }
 
 } // namespace ramivex

@@ -9,9 +9,11 @@
 
 namespace ramivex {
 
-// The drawing area: a passive view of its picture, a bitmap shown unscaled from the view's
-// top left corner (cut off where the view is smaller, not filling it where it is larger). The
-// handlers draw on the picture and then call Refresh; the view never draws on it.
+// The drawing area: a passive view of its picture, a bitmap that keeps its own size in pixels
+// whatever the screen. The view shows the whole picture scaled to the device pixels it covers:
+// pixel for pixel where it covers as many as the picture has, otherwise averaged over areas
+// (AreaAverage), so that lines one pixel wide stay visible. The handlers draw on the picture
+// and then call Refresh; the view never draws on it.
 class BitmapView final : public QWidget {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ public:
     // Takes the picture's current pixels for display and schedules a repaint.
     void Refresh();
 
-    // What the view shows: the picture as of the last Refresh.
+    // What the view shows: the picture as of the last Refresh, at the picture's size.
     const QImage& ShownImage() const { return shown_; }
 
 protected:
@@ -38,6 +40,7 @@ protected:
 private:
     std::optional<Bitmap> picture_;
     QImage shown_;
+    QImage scaled_; // shown_ at the device size last painted; null after a Refresh
 };
 
 } // namespace ramivex

@@ -22,4 +22,17 @@ QString DataPath(const QString& name, const QString& currentFolder, const QStrin
     return QFileInfo::exists(installed) ? installed : current;
 }
 
+QIcon InstalledIcon(const QString& dataFolder)
+{
+    QIcon icon;
+    const QDir hicolor(QDir(dataFolder).absoluteFilePath(QStringLiteral("../icons/hicolor")));
+    for (const QString& sizeFolder : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path
+            = hicolor.absoluteFilePath(sizeFolder + QStringLiteral("/apps/ramivex.png"));
+        if (QFileInfo::exists(path))
+            icon.addFile(path);
+    }
+    return icon;
+}
+
 } // namespace ramivex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 namespace ramivex {
@@ -15,5 +16,10 @@ QString InstalledDataFolder();
 // so that a missing page or folder is named where the program looked first. An absolute path
 // with "/" separators.
 QString DataPath(const QString& name, const QString& currentFolder, const QString& installedFolder);
+
+// The program's icon as installed beside `dataFolder` (share/ramivex): every PNG size of it
+// in share/icons/hicolor/*/apps/ramivex.png. Empty where there is none, as for a program
+// run from its build folder.
+QIcon InstalledIcon(const QString& dataFolder);
 
 } // namespace ramivex

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/editing_done.h"
 #include "ui/file_names.h"
+#include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
 
@@ -24,16 +25,23 @@ namespace ramivex {
 
 namespace {
 
-constexpr int kFontPixels = 17;
+// Character heights in layout pixels. The labels' widths were made for the window's face at a
+// character height of 17, measured from the top of its accents to the bottom of its
+// descenders; an Arial-metric face reaches that height at an em of 15 pixels, where "L-System:"
+// (73 pixels wide) and every other label text fit their widths at each scale.
+constexpr int kFontPixels = 15;
 constexpr int kHeadingPixels = 20;
+constexpr int kMenuBarHeight = 25;
 constexpr int kNumberBoxLength = 3;
+// Where the window opens, its top left corner on the screen.
+constexpr QPoint kWindowPosition { 13, 39 };
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect bounds,
     bool underlined = false)
 {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(bounds);
+    label->setGeometry(LayoutToLogical(bounds));
     if (underlined) {
         QFont font = label->font();
         font.setUnderline(true);
@@ -46,18 +54,18 @@ NumberBox* MakeNumberBox(QWidget* parent, const char* name, QRect bounds)
 {
     auto* box = new NumberBox(kNumberBoxLength, parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(bounds);
+    box->setGeometry(LayoutToLogical(bounds));
     return box;
 }
 
-// The controls' bounds are made for a face with the widths of Arial at this size: Arial or
-// one of its metric twins where one is installed, otherwise the desktop's default face.
+// The controls' bounds are made for a face with the widths of Arial: Arial or one of its
+// metric twins where one is installed, otherwise the desktop's default face.
 QFont WindowFont()
 {
     QFont font = QApplication::font();
     font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
         QStringLiteral("Arimo"), font.family() });
-    font.setPixelSize(kFontPixels);
+    font.setPixelSize(LayoutToLogical(kFontPixels));
     return font;
 }
 
@@ -67,7 +75,7 @@ QFont DefinitionFont()
     QFont font = QFontDatabase::families().contains(QStringLiteral("Consolas"))
         ? QFont(QStringLiteral("Consolas"))
         : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(kFontPixels);
+    font.setPixelSize(LayoutToLogical(kFontPixels));
     return font;
 }
 
@@ -92,12 +100,15 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
     setObjectName(QStringLiteral("fRamivex"));
     setWindowTitle(QStringLiteral("Ramivex"));
     setFont(WindowFont());
+    setWindowIcon(InstalledIcon(sDataDir));
+    setAcceptDrops(true);
 
     CreateControls();
     CreateMenu();
     CreateLiveEditing();
-    resize(kClientWidth, kClientHeight + mMenu->sizeHint().height());
-    move(13, 39);
+    mMenu->setFixedHeight(LayoutToLogical(kMenuBarHeight));
+    resize(LayoutToLogical(kClientWidth), LayoutToLogical(kClientHeight + kMenuBarHeight));
+    move(LayoutToLogical(kWindowPosition.x()), LayoutToLogical(kWindowPosition.y()));
 
     FormCreate();
 }
@@ -119,15 +130,15 @@ void TfRamivex::CreateControls()
 
     StaticText1 = MakeLabel(client_, "StaticText1",
         QStringLiteral("Create fractals with a basic Lindenmayer system (L-System)"),
-        { 10, 10, 886, 30 });
+        QRect { 10, 10, 886, 30 });
     QFont headingFont = StaticText1->font();
     headingFont.setBold(true);
-    headingFont.setPixelSize(kHeadingPixels);
+    headingFont.setPixelSize(LayoutToLogical(kHeadingPixels));
     StaticText1->setFont(headingFont);
 
     imDraw = new BitmapView(client_);
     imDraw->setObjectName(QStringLiteral("imDraw"));
-    imDraw->setGeometry(10, 56, 1000, 650);
+    imDraw->setGeometry(LayoutToLogical(kDrawingArea));
 
     Label1 = MakeLabel(client_, "Label1", QStringLiteral("Drawing:"), { 1032, 56, 67, 23 }, true);
     Label2 = MakeLabel(
@@ -142,17 +153,18 @@ void TfRamivex::CreateControls()
 
     edFractal = new DefinitionBox(client_);
     edFractal->setObjectName(QStringLiteral("edFractal"));
-    edFractal->setGeometry(1032, 224, 560, 250);
+    edFractal->setGeometry(LayoutToLogical(QRect { 1032, 224, 560, 250 }));
     edFractal->setFont(DefinitionFont());
+    edFractal->viewport()->installEventFilter(this);
 
     btDraw = new QPushButton(QStringLiteral("Draw"), client_);
     btDraw->setObjectName(QStringLiteral("btDraw"));
-    btDraw->setGeometry(1504, 675, 94, 31);
+    btDraw->setGeometry(LayoutToLogical(QRect { 1504, 675, 94, 31 }));
     btDraw->setAutoDefault(false);
 
     btFit = new QPushButton(QStringLiteral("Fit"), client_);
     btFit->setObjectName(QStringLiteral("btFit"));
-    btFit->setGeometry(1400, 675, 94, 31);
+    btFit->setGeometry(LayoutToLogical(QRect { 1400, 675, 94, 31 }));
     btFit->setAutoDefault(false);
 
     // Fit comes after Draw, so that the controls keep their places in the order.
@@ -246,7 +258,9 @@ bool TfRamivex::event(QEvent* event)
 
 void TfRamivex::FormCreate()
 {
-    bmDraw.emplace(imDraw->width(), imDraw->height());
+    // The bitmap has the area's laid-out size in pixels at every scale; the area shows it
+    // scaled to its own size on the screen.
+    bmDraw.emplace(kDrawingArea.width(), kDrawingArea.height());
     imDraw->SetPicture(*bmDraw);
     iDrawColor = kBlack;
     iBackColor = kBlack;

@@ -7,6 +7,7 @@
 #include "ui/draw_job.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,11 @@
 #include <string>
 #include <string_view>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -167,12 +172,20 @@ public:
     void mOptionsDrawWhileTypingClick();
     void StepIterations(int step);
 
-    // The size of the client area below the menu bar, in logical pixels.
+    // The size of the client area below the menu bar, and the drawing area's bounds in it, in
+    // layout pixels (ui/layout_pixels.h). The drawing bitmap has the drawing area's size.
     static constexpr int kClientWidth = 1600;
     static constexpr int kClientHeight = 713;
+    static constexpr QRect kDrawingArea { 10, 56, 1000, 650 };
 
 protected:
     bool event(QEvent* event) override;
+    // A .rvl file dropped anywhere on the window is opened as Open opens it; other drops are
+    // refused, also on the definition box, which takes dropped text only.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window during a drawing cancels it; the window closes as it ends.
     void closeEvent(QCloseEvent* event) override;
 
@@ -185,6 +198,20 @@ private:
     // bytes that are not valid in the file's encoding, are reported in one dialog naming the
     // file. False when the file could not be read; the box is then left as it was.
     bool LoadFractalFile(const QString& path);
+
+    // Opens `path` as Open does once its dialog has given it: the file becomes sFractalFile,
+    // its definition replaces the box (without colour codes when they are off), and its folder
+    // becomes the dialogs' folder.
+    void OpenChosenFile(const QString& path);
+
+    // Where Save As starts: sFractalDir, unless that is a folder the user cannot write to or
+    // lies in the installed data folder (the installed samples), where a save would fail or
+    // change the installed program; then the user's home folder.
+    QString SaveDialogFolder() const;
+
+    // The .rvl file a drag carries: exactly one local file whose extension is ".rvl". Empty
+    // for anything else, and while a long task runs.
+    QString DroppedDefinitionFile(const QMimeData* dragged) const;
 
     // Writes the definition box to `path`, through a temporary file that replaces the
     // target only when complete. A failure is reported in one dialog naming the file.

@@ -10,6 +10,7 @@
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ramivex {
@@ -55,7 +56,7 @@ bool TfRamivex::LoadFractalFile(const QString& path)
         return false;
     }
     const DecodedDefinition decoded = DecodeDefinitionFile(bytes);
-    edFractal->SetLines(FromUtf8(decoded.lines));
+    edFractal->SetLines(FromUtf8(ReplaceInvalidSequences(decoded)));
     eFractalEncoding = decoded.encoding;
     if (decoded.invalidSequences > 0) {
         dialogs_.Message(kOpenCaption,
@@ -83,9 +84,13 @@ void TfRamivex::mFractalOpenClick()
 {
     const std::optional<QString> chosen
         = dialogs_.OpenFile(DefinitionFileRequest(kOpenCaption, sFractalDir));
-    if (!chosen)
-        return;
-    sFractalFile = *chosen;
+    if (chosen)
+        OpenChosenFile(*chosen);
+}
+
+void TfRamivex::OpenChosenFile(const QString& path)
+{
+    sFractalFile = path;
     ClearFractal(iBackColor);
     if (!LoadFractalFile(sFractalFile))
         return;
@@ -94,11 +99,25 @@ void TfRamivex::mFractalOpenClick()
     sFractalDir = FromUtf8(DirectoryWithSeparator(ToUtf8(sFractalFile)));
 }
 
+QString TfRamivex::SaveDialogFolder() const
+{
+    if (sFractalDir.isEmpty())
+        return sFractalDir;
+    const QFileInfo folder(sFractalDir);
+    const QString inside = QDir::cleanPath(folder.absoluteFilePath()) + u'/';
+    const bool installed
+        = !sDataDir.isEmpty() && inside.startsWith(QDir::cleanPath(sDataDir) + u'/');
+    const bool writable = folder.isDir() && folder.isWritable();
+    if (installed || (folder.exists() && !writable))
+        return QDir::homePath();
+    return sFractalDir;
+}
+
 void TfRamivex::mFractalSaveAsClick()
 {
     if (edFractal->IsEmpty())
         return;
-    FileDialogRequest request = DefinitionFileRequest(kSaveCaption, sFractalDir);
+    FileDialogRequest request = DefinitionFileRequest(kSaveCaption, SaveDialogFolder());
     sFractalFile = FromUtf8(ProposedDefinitionName(ToUtf8(sFractalFile)));
     request.fileName = sFractalFile;
     const std::optional<QString> chosen = dialogs_.SaveFile(request);

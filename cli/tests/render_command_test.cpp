@@ -164,8 +164,44 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderCommandStatus,
             { "--check", "-o", "{dir}/out.png", "{file}" }, kExitUsage,
             "ramivex-render: --check cannot be combined with -o or --expand" },
         StatusCase { "first_fault_reported", kWithOrigin, { "--bad", "--worse", "{file}" },
-            kExitUsage, "ramivex-render: unknown option --bad" }),
+            kExitUsage, "ramivex-render: unknown option --bad" },
+        // The window's Fit says the same in its dialog and changes nothing.
+        StatusCase { "fit_without_lines",
+            { "axiom = \"G+G\"", "rules = {\"G\":\"GG\"}", "iterations = 2", "angle = 90" },
+            { "--fit", "--check", "{file}" }, 1,
+            "ramivex-render: {file}: The drawing has no lines to fit" },
+        // Names are printed with their control characters escaped, on one line.
+        StatusCase { "output_name_with_line_break", kWithOrigin,
+            { "-o", "{dir}/no\nsuch/x.png", "{file}" }, kExitCannotWrite,
+            "ramivex-render: cannot write {dir}/no\\nsuch/x.png: No such file or directory" },
+        StatusCase { "file_name_with_terminal_escape", kWithOrigin,
+            { "--check", "{dir}/\x1b]0;title\a.rvl" }, kExitNoInput,
+            "ramivex-render: cannot read {dir}/\\x1B]0;title\\x07.rvl: No such file or directory" },
+        StatusCase { "option_with_carriage_return", kWithOrigin, { "--bad\r--x0", "{file}" },
+            kExitUsage, "ramivex-render: unknown option --bad\\r--x0" }),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RenderCommand, SummaryEscapesTheFileName)
+{
+    const std::string name = (dir_ / "tab\there\x9b.rvl").string();
+    std::string text;
+    for (const auto& line : kWithOrigin)
+        text += line + "\r\n";
+    WriteFile(name, text);
+    const RunResult result = Run({ name });
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, Expand("{dir}/tab\\there\\x9B.rvl: iterations 2, symbols 7, lines 4\n"));
+}
+
+TEST_F(RenderCommand, HelpIntoFailedStreamIsWriteFailure)
+{
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    std::ostringstream err;
+    EXPECT_EQ(RunRenderer({ "--help" }, out, err), kExitCannotWrite);
+    EXPECT_EQ(
+        err.str(), "ramivex-render: cannot write standard output: the output stream failed\n");
+}
 
 TEST_F(RenderCommand, HelpPrintsUsageEvenWithFaults)
 {

@@ -20,6 +20,7 @@
 #include <png.h>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -106,7 +107,8 @@ protected:
         for (auto it = fs::recursive_directory_iterator(dir_);
              it != fs::recursive_directory_iterator(); ++it) {
             const fs::path& path = it->path();
-            const std::string name = fs::relative(path, dir_).string();
+            // Lexically: relative() would follow a link to what it names.
+            const std::string name = path.lexically_relative(dir_).string();
             if (it->is_symlink())
                 files[name] = "-> " + fs::read_symlink(path).string();
             else if (it->is_regular_file())
@@ -309,7 +311,15 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultsOutput,
             "Not a directory" },
         OutputCase { "name_too_long",
             [](const fs::path& dir) { return (dir / (std::string(300, 'n') + ".svg")).string(); },
-            "File name too long" }),
+            "File name too long" },
+        // A shell redirect refuses a loop of links too; the links stay as they are.
+        OutputCase { "link_loop",
+            [](const fs::path& dir) {
+                fs::create_symlink("b.png", dir / "a.png");
+                fs::create_symlink("a.png", dir / "b.png");
+                return (dir / "a.png").string();
+            },
+            "Too many levels of symbolic links" }),
     [](const testing::TestParamInfo<OutputCase>& row) { return std::string(row.param.name); });
 
 class RenderFaultsFullDevice : public RenderFaults,
@@ -432,6 +442,21 @@ private:
     std::vector<Colour> pixels_;
 };
 
+// As a shell redirect does: a dangling link as the output creates the file it names, and
+// stays a link.
+TEST_F(RenderFaults, DanglingLinkOutputCreatesItsTarget)
+{
+    WriteDefinition(kHook);
+    fs::create_directory(dir_ / "pictures");
+    fs::create_symlink("pictures/hook.png", dir_ / "latest.png");
+    const RunResult result = Run({ "-o", "{dir}/latest.png", file_ });
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "latest.png"));
+    EXPECT_EQ(fs::read_symlink(dir_ / "latest.png"), "pictures/hook.png");
+    EXPECT_TRUE(DecodedPng(dir_ / "pictures" / "hook.png").Valid());
+    EXPECT_EQ(Snapshot().size(), 4u) << "fractal.rvl, latest.png, pictures/, pictures/hook.png";
+}
+
 TEST_F(RenderFaults, MostIterationsWithoutGrowthDrawAtOnce)
 {
     // Generation 2147483647 is "G-F": a move right, a turn up, a line up.
@@ -495,6 +520,8 @@ struct ProcessResult {
 
 struct ProcessOptions {
     std::string standardOutput = "/dev/null";
+    // When not -1, standard output is this descriptor instead (the write end of a pipe).
+    int standardOutputFd = -1;
     rlim_t fileSizeLimit = RLIM_INFINITY;
     // Called with the process id once it runs; the process is then waited for.
     std::function<void(pid_t)> whileRunning;
@@ -530,7 +557,13 @@ protected:
             return result;
         const pid_t child = ::fork();
         if (child == 0) {
-            const int out = ::open(options.standardOutput.c_str(), O_WRONLY);
+            // The signals the tests send do what they do by default, whatever the test runner
+            // ignores (a runner started with nohup ignores SIGHUP, say).
+            for (const int signal : { SIGHUP, SIGINT, SIGTERM, SIGALRM, SIGUSR1 })
+                std::signal(signal, SIG_DFL);
+            const int out = options.standardOutputFd >= 0
+                ? options.standardOutputFd
+                : ::open(options.standardOutput.c_str(), O_WRONLY);
             const rlimit limit { options.fileSizeLimit, options.fileSizeLimit };
             if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(errPipe[1], 2) < 0
                 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
@@ -564,7 +597,7 @@ TEST_F(RenderProcess, StandardOutputOnFullDevice)
     ProcessOptions options;
     options.standardOutput = "/dev/full";
     for (const auto& args : { std::vector<std::string> { "--expand", "{file}" },
-             std::vector<std::string> { "{file}" } }) {
+             std::vector<std::string> { "{file}" }, std::vector<std::string> { "--help" } }) {
         const ProcessResult result = Start(args, options);
         EXPECT_EQ(result.status, kExitCannotWrite) << args.front();
         EXPECT_EQ(
@@ -603,19 +636,49 @@ TEST_F(RenderProcess, HundredMegabyteFileIsNotRead)
     EXPECT_LT(bigRun.maxResidentKilobytes, smallRun.maxResidentKilobytes + 32 * 1024);
 }
 
-// Sends `signal` to the renderer once the temporary file of old.svg holds part of the new
-// picture; `sawTemporary` tells whether it got that far.
-ProcessOptions SignalWhileWriting(const fs::path& dir, int signal, bool& sawTemporary)
+// Whether the process `child` has a file open in `dir`, other than `definition`, that holds
+// part of a picture: the output's temporary file, with or without a name (the system shows a
+// nameless one as "DIR/#INODE (deleted)").
+bool WritesInto(pid_t child, const fs::path& dir, const fs::path& definition)
+{
+    for (int fd = 0; fd < 64; ++fd) {
+        const fs::path link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+        std::error_code error;
+        const fs::path file = fs::read_symlink(link, error);
+        if (error || file == definition || file.parent_path() != dir)
+            continue;
+
+        struct stat info { };
+
+        if (::stat(link.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the process `child` ends within about `seconds`; it is not reaped.
+bool EndsWithin(pid_t child, int seconds)
+{
+    for (int attempt = 0; attempt < seconds * 100; ++attempt) {
+        siginfo_t info {};
+        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0
+            || info.si_pid == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Sends `signal` to the renderer once its temporary file in `dir` holds part of the new
+// picture; `sawWriting` tells whether it got that far.
+ProcessOptions SignalWhileWriting(
+    const fs::path& dir, const fs::path& definition, int signal, bool& sawWriting)
 {
     ProcessOptions options;
-    options.whileRunning = [&dir, signal, &sawTemporary](pid_t child) {
-        for (int attempt = 0; attempt < 6000 && !sawTemporary; ++attempt) {
-            for (const auto& entry : fs::directory_iterator(dir)) {
-                const std::string name = entry.path().filename().string();
-                if (name.starts_with(".old.svg.") && entry.file_size() > 0)
-                    sawTemporary = true;
-            }
-            if (!sawTemporary)
+    options.whileRunning = [&dir, &definition, signal, &sawWriting](pid_t child) {
+        for (int attempt = 0; attempt < 6000 && !sawWriting; ++attempt) {
+            sawWriting = WritesInto(child, dir, definition);
+            if (!sawWriting)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::kill(child, signal);
@@ -623,31 +686,84 @@ ProcessOptions SignalWhileWriting(const fs::path& dir, int signal, bool& sawTemp
     return options;
 }
 
-// A renderer killed while writing leaves the old file intact; Ctrl-C or a termination request
-// stops it cleanly besides: the temporary file of the new picture is removed as well.
+bool FileSystemHasNamelessFiles(const fs::path& dir)
+{
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+// A renderer stopped while writing leaves the old file intact, and no other file: until the
+// commit the temporary file has no name, so even a kill leaves none behind. Ctrl-C, a
+// termination request and a closed terminal stop it cleanly besides, with status 130.
 TEST_F(RenderProcess, StoppedWhileWritingKeepsOldFile)
 {
     WriteFile(file_, EndlessDefinition());
-    for (const int signal : { SIGKILL, SIGINT, SIGTERM }) {
+    const bool nameless = FileSystemHasNamelessFiles(dir_);
+    for (const int signal : { SIGKILL, SIGALRM, SIGUSR1, SIGINT, SIGTERM, SIGHUP }) {
         WriteFile(dir_ / "old.svg", "old picture");
         const auto before = Snapshot();
-        bool sawTemporary = false;
-        const ProcessResult result = Start(
-            { "-o", "{dir}/old.svg", "{file}" }, SignalWhileWriting(dir_, signal, sawTemporary));
-        EXPECT_TRUE(sawTemporary) << signal;
+        bool sawWriting = false;
+        const ProcessResult result = Start({ "-o", "{dir}/old.svg", "{file}" },
+            SignalWhileWriting(dir_, file_, signal, sawWriting));
+        EXPECT_TRUE(sawWriting) << signal;
         EXPECT_EQ(ReadAll(dir_ / "old.svg"), "old picture") << signal;
-        if (signal == SIGKILL) {
-            EXPECT_EQ(result.status, 128 + SIGKILL);
+        const bool stopsCleanly = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+        if (stopsCleanly) {
+            EXPECT_EQ(result.status, kExitInterrupted) << signal;
+            EXPECT_EQ(
+                result.err, Expand("ramivex-render: interrupted; {dir}/old.svg was not written\n"))
+                << signal;
+        } else {
+            EXPECT_EQ(result.status, 128 + signal);
+        }
+        if (!stopsCleanly && !nameless) {
+            // Here the temporary file had a name from the start, which a kill leaves.
             for (const auto& entry : fs::directory_iterator(dir_)) {
                 if (entry.path().filename().string().starts_with(".old.svg."))
                     fs::remove(entry.path());
             }
-            continue;
         }
-        EXPECT_EQ(result.status, kExitInterrupted) << signal;
-        EXPECT_EQ(
-            result.err, Expand("ramivex-render: interrupted; {dir}/old.svg was not written\n"));
         EXPECT_EQ(Snapshot(), before) << signal;
+    }
+}
+
+// Ctrl-C or a termination request ends --expand even while it waits to write into a full pipe
+// that nobody reads.
+TEST_F(RenderProcess, StoppedWhileBlockedOnAFullPipe)
+{
+    // About two million symbols: far more than a pipe holds.
+    WriteDefinition(WithLine(4, "iterations = 20"));
+    for (const int signal : { SIGINT, SIGTERM }) {
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        ProcessOptions options;
+        options.standardOutputFd = pipeEnds[1];
+        bool sawFull = false;
+        bool ended = false;
+        options.whileRunning = [&](pid_t child) {
+            const int capacity = ::fcntl(pipeEnds[0], F_GETPIPE_SZ);
+            for (int attempt = 0; attempt < 6000 && !sawFull; ++attempt) {
+                int queued = 0;
+                sawFull = ::ioctl(pipeEnds[0], FIONREAD, &queued) == 0 && queued >= capacity;
+                if (!sawFull)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ::kill(child, signal);
+            // A renderer that does not see the stop inside the write waits there for ever: it
+            // is killed after a while, so that the test fails instead of hanging.
+            ended = EndsWithin(child, 30);
+            if (!ended)
+                ::kill(child, SIGKILL);
+        };
+        const ProcessResult result = Start({ "--expand", "{file}" }, options);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        EXPECT_TRUE(sawFull) << signal;
+        EXPECT_TRUE(ended) << signal;
+        EXPECT_EQ(result.status, kExitInterrupted) << signal;
+        EXPECT_EQ(result.err, "ramivex-render: interrupted\n") << signal;
     }
 }
 

@@ -40,7 +40,7 @@ protected:
     {
         namespace fs = std::filesystem;
         for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            if (entry.is_directory() && !entry.is_symlink())
+            if (!entry.is_symlink() && entry.is_directory())
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         }
         fs::remove_all(dir_);

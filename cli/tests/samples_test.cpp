@@ -95,7 +95,7 @@ TEST_P(Sample, DrawsInsideDrawingArea)
     EXPECT_EQ(RunRenderer({ "--check", path }, out, err), kExitOk) << err.str();
 
     const FractalDefinition definition
-        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, '.');
+        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, ".");
     ASSERT_FALSE(definition.error.IsError()) << definition.error.message;
     ASSERT_TRUE(definition.originX && definition.originY && definition.displacement)
         << "a sample brings its own start point and step length";
@@ -147,7 +147,7 @@ TEST_P(Sample, FitsTheDrawingArea)
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(GetParam().string(), bytes).Ok());
     const FractalDefinition definition
-        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, '.');
+        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, ".");
     ASSERT_FALSE(definition.error.IsError()) << definition.error.message;
     FractalJob job;
     job.iterations = definition.iterations;

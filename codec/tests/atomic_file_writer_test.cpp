@@ -4,28 +4,50 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ramivex {
 namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileWriterTest : public testing::Test {
+enum class Temporary { Named, Nameless };
+
+// Every test runs with both kinds of temporary file: nameless until the commit (where the
+// file system allows) and named from the start (the program's way elsewhere).
+class AtomicFileWriterTest : public testing::TestWithParam<Temporary> {
 protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "ramivex-writer-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+        previousNameless_ = SetNamelessTemporaryForTesting(GetParam() == Temporary::Nameless);
+        if (GetParam() == Temporary::Nameless && !FileSystemHasNamelessFiles())
+            GTEST_SKIP() << "the file system of " << dir_ << " has no nameless files";
     }
 
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        SetNamelessTemporaryForTesting(previousNameless_);
+        fs::remove_all(dir_);
+    }
+
+    bool FileSystemHasNamelessFiles() const
+    {
+        const int fd = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }
 
     std::set<std::string> FolderContents() const
     {
@@ -42,9 +64,16 @@ protected:
     }
 
     fs::path dir_;
+    bool previousNameless_ = true;
 };
 
-TEST_F(AtomicFileWriterTest, TargetAppearsOnlyAtCommit)
+INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileWriterTest,
+    testing::Values(Temporary::Named, Temporary::Nameless),
+    [](const testing::TestParamInfo<Temporary>& row) {
+        return std::string(row.param == Temporary::Named ? "Named" : "Nameless");
+    });
+
+TEST_P(AtomicFileWriterTest, TargetAppearsOnlyAtCommit)
 {
     const std::string target = (dir_ / "out.svg").string();
     AtomicFileWriter writer(target);
@@ -54,13 +83,14 @@ TEST_F(AtomicFileWriterTest, TargetAppearsOnlyAtCommit)
     for (int i = 0; i < 5; ++i)
         writer.Stream() << block;
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(FolderContents().size(), 1u);
+    // Only a named temporary file shows in the folder while it is written.
+    EXPECT_EQ(FolderContents().size(), GetParam() == Temporary::Named ? 1u : 0u);
     ASSERT_TRUE(writer.Commit().Ok());
     EXPECT_EQ(Contents(target).size(), 500000u);
     EXPECT_EQ(FolderContents(), (std::set<std::string> { "out.svg" }));
 }
 
-TEST_F(AtomicFileWriterTest, AbandonedWriteLeavesTargetAndNoTemporary)
+TEST_P(AtomicFileWriterTest, AbandonedWriteLeavesTargetAndNoTemporary)
 {
     const fs::path target = dir_ / "out.svg";
     std::ofstream(target) << "before";
@@ -73,7 +103,7 @@ TEST_F(AtomicFileWriterTest, AbandonedWriteLeavesTargetAndNoTemporary)
     EXPECT_EQ(FolderContents(), (std::set<std::string> { "out.svg" }));
 }
 
-TEST_F(AtomicFileWriterTest, ExistingTargetKeepsPermissions)
+TEST_P(AtomicFileWriterTest, ExistingTargetKeepsPermissions)
 {
     const fs::path target = dir_ / "out.svg";
     std::ofstream(target) << "before";
@@ -90,7 +120,7 @@ TEST_F(AtomicFileWriterTest, ExistingTargetKeepsPermissions)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-TEST_F(AtomicFileWriterTest, SymbolicLinkIsFollowed)
+TEST_P(AtomicFileWriterTest, SymbolicLinkIsFollowed)
 {
     const fs::path file = dir_ / "file.svg";
     std::ofstream(file) << "before";
@@ -104,7 +134,37 @@ TEST_F(AtomicFileWriterTest, SymbolicLinkIsFollowed)
     EXPECT_EQ(FolderContents(), (std::set<std::string> { "file.svg", "link.svg" }));
 }
 
-TEST_F(AtomicFileWriterTest, FailuresNameReasonAndLeaveNothing)
+// As a shell redirect does: the target of a dangling link is created and the links stay,
+// whether the link's text is relative to its own folder or absolute.
+TEST_P(AtomicFileWriterTest, DanglingLinkCreatesItsTarget)
+{
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink("sub/middle.svg", dir_ / "link.svg");
+    fs::create_symlink((dir_ / "sub" / "made.svg").string(), dir_ / "sub" / "middle.svg");
+    AtomicFileWriter writer((dir_ / "link.svg").string());
+    ASSERT_EQ(writer.Open().error, "");
+    writer.Stream() << "made";
+    ASSERT_EQ(writer.Commit().error, "");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.svg"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "sub" / "middle.svg"));
+    EXPECT_EQ(Contents(dir_ / "sub" / "made.svg"), "made");
+    EXPECT_EQ(FolderContents(), (std::set<std::string> { "link.svg", "sub" }));
+}
+
+TEST_P(AtomicFileWriterTest, LinkLoopIsRefused)
+{
+    fs::create_symlink("self.svg", dir_ / "self.svg");
+    fs::create_symlink("b.svg", dir_ / "a.svg");
+    fs::create_symlink("a.svg", dir_ / "b.svg");
+    for (const char* name : { "self.svg", "a.svg" }) {
+        AtomicFileWriter writer((dir_ / name).string());
+        EXPECT_EQ(writer.Open().error, "Too many levels of symbolic links") << name;
+    }
+    EXPECT_EQ(FolderContents(), (std::set<std::string> { "a.svg", "b.svg", "self.svg" }));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "self.svg"));
+}
+
+TEST_P(AtomicFileWriterTest, FailuresNameReasonAndLeaveNothing)
 {
     AtomicFileWriter missingFolder((dir_ / "missing" / "out.svg").string());
     EXPECT_EQ(missingFolder.Open().error, "No such file or directory");
@@ -116,7 +176,7 @@ TEST_F(AtomicFileWriterTest, FailuresNameReasonAndLeaveNothing)
     EXPECT_EQ(FolderContents(), (std::set<std::string> { "folder", "pipe" }));
 }
 
-TEST_F(AtomicFileWriterTest, FailedRenameLeavesNothing)
+TEST_P(AtomicFileWriterTest, FailedRenameLeavesNothing)
 {
     {
         AtomicFileWriter writer((dir_ / "target").string());
@@ -130,10 +190,12 @@ TEST_F(AtomicFileWriterTest, FailedRenameLeavesNothing)
     EXPECT_TRUE(fs::is_empty(dir_ / "target"));
 }
 
+std::string seenTemporaryPath;
 std::string seenTemporaryContent;
 
 std::string InterruptBeforeRename(const std::string& temporaryPath)
 {
+    seenTemporaryPath = temporaryPath;
     std::ifstream stream(temporaryPath, std::ios::binary);
     seenTemporaryContent.assign(std::istreambuf_iterator<char>(stream), {});
     return "Interrupted";
@@ -141,7 +203,7 @@ std::string InterruptBeforeRename(const std::string& temporaryPath)
 
 // The streamed writer is cut short in the same place as WriteFileAtomically: the temporary
 // file is complete, and the failure leaves the old file and nothing else.
-TEST_F(AtomicFileWriterTest, InterruptionBeforeTheRenameKeepsTheOldFile)
+TEST_P(AtomicFileWriterTest, InterruptionBeforeTheRenameKeepsTheOldFile)
 {
     const fs::path target = dir_ / "out.svg";
     std::ofstream(target) << "before";
@@ -153,6 +215,9 @@ TEST_F(AtomicFileWriterTest, InterruptionBeforeTheRenameKeepsTheOldFile)
     SetBeforeRenameHookForTesting(previous);
 
     EXPECT_EQ(result.error, "Interrupted");
+    // Named by then in either case, hidden and beside the target.
+    EXPECT_EQ(fs::path(seenTemporaryPath).parent_path(), dir_);
+    EXPECT_TRUE(fs::path(seenTemporaryPath).filename().string().starts_with(".out.svg."));
     EXPECT_EQ(seenTemporaryContent, std::string(100000, 'z'));
     EXPECT_EQ(Contents(target), "before");
     EXPECT_EQ(FolderContents(), (std::set<std::string> { "out.svg" }));

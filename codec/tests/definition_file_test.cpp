@@ -151,6 +151,59 @@ const EncodeCase kEncodeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeDefinitionFileTest, testing::ValuesIn(kEncodeCases),
     [](const auto& param) { return std::string(param.param.name); });
 
+struct ReplaceCase {
+    const char* name;
+    std::string bytes;
+    Lines shown;
+};
+
+class ReplaceInvalidSequencesTest : public testing::TestWithParam<ReplaceCase> { };
+
+// What the decoder counts is what a display shows: one U+FFFD per invalid sequence.
+TEST_P(ReplaceInvalidSequencesTest, ShowsOneReplacementPerCountedSequence)
+{
+    const ReplaceCase& c = GetParam();
+    EXPECT_EQ(ReplaceInvalidSequences(DecodeDefinitionFile(c.bytes)), c.shown);
+}
+
+const ReplaceCase kReplaceCases[] = {
+    { "ValidUnchanged", "a\xC3\xA9\r\n\xF0\x9F\x98\x80", { "a\xC3\xA9", "\xF0\x9F\x98\x80" } },
+    { "RealReplacementKept", "\xEF\xBF\xBD", { "\xEF\xBF\xBD" } },
+    { "StrayByte",
+        "a\xFF"
+        "b",
+        { "a\xEF\xBF\xBD"
+          "b" } },
+    { "TruncatedSequence", "\xE2\x82x", { "\xEF\xBF\xBDx" } },
+    { "Utf8EncodedSurrogate", "\xED\xA0\x80", { "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" } },
+    { "Utf8BomStrayByte", "\xEF\xBB\xBF\x80", { "\xEF\xBF\xBD" } },
+    { "Utf16LoneHighSurrogate", "\xFE\xFF\xD8\x3D\0a"s,
+        { "\xEF\xBF\xBD"
+          "a" } },
+    { "Utf16LoneLowSurrogate", "\xFF\xFE\x00\xDE"s, { "\xEF\xBF\xBD" } },
+    { "Utf16TwoHighSurrogates", "\xFF\xFE\x3D\xD8\x3D\xD8"s, { "\xEF\xBF\xBD\xEF\xBF\xBD" } },
+    { "Utf16PairKept", "\xFF\xFE\x3D\xD8\x00\xDE"s, { "\xF0\x9F\x98\x80" } },
+    { "Utf16OddByte",
+        "\xFF\xFE"
+        "a\0b"s,
+        { "a\xEF\xBF\xBD" } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceInvalidSequencesTest, testing::ValuesIn(kReplaceCases),
+    [](const auto& param) { return std::string(param.param.name); });
+
+std::size_t CountReplacements(const Lines& lines)
+{
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::size_t count = 0;
+    for (const std::string& line : lines) {
+        for (std::size_t at = line.find(replacement); at != std::string::npos;
+             at = line.find(replacement, at + 1))
+            ++count;
+    }
+    return count;
+}
+
 TEST(DefinitionFileRoundTrip, Utf8FileWithCrLfComesBackByteForByte)
 {
     const std::string bytes = "axiom F\xFF\xC0\r\n\r\n\xE2\x82\r\nrules {F=F+F}\r\n";
@@ -176,6 +229,14 @@ TEST(DefinitionFileRoundTrip, LinesSurviveWritingAndReading)
         for (std::size_t n = length(random); n > 0; --n)
             bytes.push_back(alphabet[pick(random)]);
         const DecodedDefinition decoded = DecodeDefinitionFile(bytes);
+        // The alphabet cannot spell U+FFFD itself, so every one shown stands for a sequence.
+        const Lines shown = ReplaceInvalidSequences(decoded);
+        ASSERT_EQ(DecodeDefinitionFile(EncodeDefinitionFile(shown, TextEncoding::Utf8Bom))
+                      .invalidSequences,
+            0u)
+            << "file " << testing::PrintToString(bytes);
+        ASSERT_EQ(CountReplacements(shown), decoded.invalidSequences)
+            << "file " << testing::PrintToString(bytes);
         const bool fromUtf16 = decoded.encoding == TextEncoding::Utf16LE
             || decoded.encoding == TextEncoding::Utf16BE;
         for (const TextEncoding encoding : kEncodings) {

@@ -27,7 +27,7 @@ class ReadDefinitionLine : public testing::TestWithParam<LineCase> { };
 TEST_P(ReadDefinitionLine, NamesTheLineOfTheFault)
 {
     const auto& c = GetParam();
-    const DefinitionError error = ReadDefinition(c.lines, false, false, c.colourCodes, '.').error;
+    const DefinitionError error = ReadDefinition(c.lines, false, false, c.colourCodes, ".").error;
     EXPECT_EQ(error.message, c.message);
     EXPECT_EQ(error.line, c.line);
 }
@@ -103,12 +103,12 @@ TEST(ReadDefinitionLine, NamesTheIterationsLineOnceRead)
         "iterations = 3 # deep" };
     Lines valid = head;
     valid.emplace_back("angle=60");
-    EXPECT_EQ(ReadDefinition(valid, false, false, true, '.').iterationsLine, 5u);
-    EXPECT_EQ(ReadDefinition(head, false, false, true, '.').iterationsLine, 5u);
+    EXPECT_EQ(ReadDefinition(valid, false, false, true, ".").iterationsLine, 5u);
+    EXPECT_EQ(ReadDefinition(head, false, false, true, ".").iterationsLine, 5u);
     Lines invalid = head;
     invalid.back() = "iterations = x";
-    EXPECT_EQ(ReadDefinition(invalid, false, false, true, '.').iterationsLine, none);
-    EXPECT_EQ(ReadDefinition({ "axiom=F" }, false, false, true, '.').iterationsLine, none);
+    EXPECT_EQ(ReadDefinition(invalid, false, false, true, ".").iterationsLine, none);
+    EXPECT_EQ(ReadDefinition({ "axiom=F" }, false, false, true, ".").iterationsLine, none);
 }
 
 } // namespace

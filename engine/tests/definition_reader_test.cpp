@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <stdlib.h>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace ramivex {
@@ -11,7 +18,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-FractalDefinition Read(const Lines& lines, const AlphabetOptions& options, char separator)
+FractalDefinition Read(
+    const Lines& lines, const AlphabetOptions& options, std::string_view separator)
 {
     return ReadDefinition(lines, options.fMove, options.swapTurn, options.colourCodes, separator);
 }
@@ -30,7 +38,7 @@ struct MessageCase {
     const char* message;
     ErrorKind kind = ErrorKind::DefinitionText;
     AlphabetOptions options = {};
-    char separator = '.';
+    const char* separator = ".";
 };
 
 class ReadDefinitionMessage : public testing::TestWithParam<MessageCase> { };
@@ -86,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Definition, ReadDefinitionMessage,
         MessageCase { .name = "originDecimalComma",
             .lines = WithValidTail({ "origin=(1,2,5)" }),
             .message = "Invalid origin definition",
-            .separator = ',' },
+            .separator = "," },
         MessageCase { .name = "originUnclosed",
             .lines = WithValidTail({ "origin=(1,2" }),
             .message = "Missing or invalid axiom definition" },
@@ -262,11 +270,11 @@ INSTANTIATE_TEST_SUITE_P(Definition, ReadDefinitionMessage,
         MessageCase { .name = "anglePointWithCommaSeparator",
             .lines = { "axiom=\"F+F\"", "rules={\"F\":\"F\"}", "iterations=1", "angle=22.5" },
             .message = "Missing or invalid angle",
-            .separator = ',' },
+            .separator = "," },
         MessageCase { .name = "angleCommaWithCommaSeparator",
             .lines = { "axiom=\"F+F\"", "rules={\"F\":\"F\"}", "iterations=1", "angle=22,5" },
             .message = "",
-            .separator = ',' },
+            .separator = "," },
         MessageCase { .name = "angleNotRequiredMalformedIgnored",
             .lines = { "axiom=\"F\"", "rules={\"F\":\"FGF\"}", "iterations=1", "angle=xyz" },
             .message = "" },
@@ -295,7 +303,7 @@ struct FieldsCase {
     double angle = 0.0;
     const char* message = "";
     AlphabetOptions options = {};
-    char separator = '.';
+    const char* separator = ".";
 };
 
 class ReadDefinitionFields : public testing::TestWithParam<FieldsCase> { };
@@ -406,57 +414,57 @@ INSTANTIATE_TEST_SUITE_P(Definition, ReadDefinitionFields,
             .rules = { Rule("F", "F") },
             .iterations = 1,
             .angle = 22.5,
-            .separator = ',' },
+            .separator = "," },
         FieldsCase { .name = "angleSeparatorAlone",
             .lines = { "axiom=\"+\"", "rules={\"F\":\"F\"}", "iterations=1", "angle=," },
             .axiom = "+",
             .rules = { Rule("F", "F") },
             .iterations = 1,
             .angle = 0.0,
-            .separator = ',' },
+            .separator = "," },
         FieldsCase { .name = "angleEndsWithSeparator",
             .lines = { "axiom=\"+\"", "rules={\"F\":\"F\"}", "iterations=1", "angle=5," },
             .axiom = "+",
             .rules = { Rule("F", "F") },
             .iterations = 1,
             .angle = 5.0,
-            .separator = ',' },
+            .separator = "," },
         FieldsCase { .name = "angleBeginsWithSeparator",
             .lines = { "axiom=\"+\"", "rules={\"F\":\"F\"}", "iterations=1", "angle=,5" },
             .axiom = "+",
             .rules = { Rule("F", "F") },
             .iterations = 1,
             .angle = 0.5,
-            .separator = ',' }),
+            .separator = "," }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct NumericCase {
     const char* text;
     NumeralKind kind;
-    char separator;
+    const char* separator;
     bool numeric;
 };
 
 TEST(Numerals, IsNumericAcceptsDigitsAndCountsSeparators)
 {
     const NumericCase cases[] = {
-        { "", NumeralKind::Integer, '.', true },
-        { "", NumeralKind::Real, '.', true },
-        { "0123456789", NumeralKind::Integer, '.', true },
-        { "1.5", NumeralKind::Integer, '.', false },
-        { "1.5", NumeralKind::Real, '.', true },
-        { ".", NumeralKind::Real, '.', true },
-        { "1.5.", NumeralKind::Real, '.', false },
-        { "1,5", NumeralKind::Real, ',', true },
-        { "1.5", NumeralKind::Real, ',', false },
-        { "1,5", NumeralKind::Integer, ',', false },
-        { "-1", NumeralKind::Real, '.', false },
-        { "+1", NumeralKind::Integer, '.', false },
-        { "1e5", NumeralKind::Real, '.', false },
-        { "0x1", NumeralKind::Integer, '.', false },
-        { "\t1", NumeralKind::Integer, '.', false },
-        { "1 ", NumeralKind::Integer, '.', false },
-        { "\xD9\xA1", NumeralKind::Integer, '.', false },
+        { "", NumeralKind::Integer, ".", true },
+        { "", NumeralKind::Real, ".", true },
+        { "0123456789", NumeralKind::Integer, ".", true },
+        { "1.5", NumeralKind::Integer, ".", false },
+        { "1.5", NumeralKind::Real, ".", true },
+        { ".", NumeralKind::Real, ".", true },
+        { "1.5.", NumeralKind::Real, ".", false },
+        { "1,5", NumeralKind::Real, ",", true },
+        { "1.5", NumeralKind::Real, ",", false },
+        { "1,5", NumeralKind::Integer, ",", false },
+        { "-1", NumeralKind::Real, ".", false },
+        { "+1", NumeralKind::Integer, ".", false },
+        { "1e5", NumeralKind::Real, ".", false },
+        { "0x1", NumeralKind::Integer, ".", false },
+        { "\t1", NumeralKind::Integer, ".", false },
+        { "1 ", NumeralKind::Integer, ".", false },
+        { "\xD9\xA1", NumeralKind::Integer, ".", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsNumeric(c.text, c.kind, c.separator), c.numeric)
@@ -499,24 +507,24 @@ TEST(Numerals, ConvertRealUsesGivenSeparator)
 
     const struct {
         std::string text;
-        char separator;
+        const char* separator;
         std::optional<double> value;
     } cases[] = {
-        { "", '.', std::nullopt },
-        { "90", '.', 90.0 },
-        { "22.5", '.', 22.5 },
-        { "0.1", '.', 0.1 },
-        { "25.714285714285715", '.', 25.714285714285715 },
-        { "22,5", ',', 22.5 },
-        { "22.5", ',', std::nullopt },
-        { "1,,5", ',', std::nullopt },
-        { ",", ',', 0.0 },
-        { ".", '.', 0.0 },
-        { "5,", ',', 5.0 },
-        { ",5", ',', 0.5 },
-        { "007.50", '.', 7.5 },
-        { longest, '.', 1.5555555555555556 },
-        { tooLong, '.', std::nullopt },
+        { "", ".", std::nullopt },
+        { "90", ".", 90.0 },
+        { "22.5", ".", 22.5 },
+        { "0.1", ".", 0.1 },
+        { "25.714285714285715", ".", 25.714285714285715 },
+        { "22,5", ",", 22.5 },
+        { "22.5", ",", std::nullopt },
+        { "1,,5", ",", std::nullopt },
+        { ",", ",", 0.0 },
+        { ".", ".", 0.0 },
+        { "5,", ",", 5.0 },
+        { ",5", ",", 0.5 },
+        { "007.50", ".", 7.5 },
+        { longest, ".", 1.5555555555555556 },
+        { tooLong, ".", std::nullopt },
     };
 
     for (const auto& c : cases)
@@ -527,7 +535,164 @@ TEST(Numerals, ConvertRealUsesGivenSeparator)
 TEST(Numerals, DecimalSeparatorOfTheClassicLocaleIsAPoint)
 {
     // A program starts in the "C" locale until it chooses another.
-    EXPECT_EQ(GetDecimalSeparator(), '.');
+    EXPECT_EQ(GetDecimalSeparator(), ".");
+}
+
+// U+066B ARABIC DECIMAL SEPARATOR, the decimal point of ps_AF: two bytes in UTF-8.
+constexpr std::string_view kArabicSeparator = "\xD9\xAB";
+
+// The same numerals with each separator, one byte or several: "@" in a text stands for it.
+class NumeralsWithSeparator : public testing::TestWithParam<std::string_view> {
+protected:
+    std::string With(std::string_view text) const
+    {
+        std::string result;
+        for (const char symbol : text) {
+            if (symbol == '@')
+                result += GetParam();
+            else
+                result += symbol;
+        }
+        return result;
+    }
+};
+
+TEST_P(NumeralsWithSeparator, ReadsTheSeparatorAsOne)
+{
+    const struct {
+        std::string_view text;
+        std::optional<double> real; // nullopt: not numeric as a real
+        bool integer;
+    } cases[] = {
+        { "22@5", 22.5, false },
+        { "@5", 0.5, false },
+        { "5@", 5.0, false },
+        { "@", 0.0, false },
+        { "90", 90.0, true },
+        { "1@2@3", std::nullopt, false },
+        { "1@@5", std::nullopt, false },
+        { "-1@5", std::nullopt, false },
+        { "1@5e2", std::nullopt, false },
+    };
+
+    for (const auto& c : cases) {
+        const std::string text = With(c.text);
+        EXPECT_EQ(IsNumeric(text, NumeralKind::Integer, GetParam()), c.integer) << text;
+        EXPECT_EQ(IsNumeric(text, NumeralKind::Real, GetParam()), c.real.has_value()) << text;
+        EXPECT_EQ(ConvertReal(text, GetParam()), c.real) << text;
+    }
+    // 255 characters are the most a numeral may have, the separator counting as one.
+    EXPECT_EQ(ConvertReal(With("1@" + std::string(253, '5')), GetParam()), 1.5555555555555556);
+    EXPECT_EQ(ConvertReal(With("1@" + std::string(254, '5')), GetParam()), std::nullopt);
+}
+
+TEST_P(NumeralsWithSeparator, AngleTakesTheSeparator)
+{
+    const Lines lines
+        = { "axiom=\"F+F\"", "rules={\"F\":\"F\"}", "iterations=1", "angle=" + With("22@5") };
+    const FractalDefinition definition = ReadDefinition(lines, false, false, false, GetParam());
+    EXPECT_EQ(definition.error.message, "");
+    EXPECT_EQ(definition.angle, 22.5);
+    const Lines origin = { "origin=(" + With("1@5") + ",2)", "axiom=\"F\"" };
+    EXPECT_EQ(ReadDefinition(origin, false, false, false, GetParam()).error.message,
+        "Invalid origin definition");
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, NumeralsWithSeparator,
+    testing::Values(std::string_view("."), std::string_view(","), kArabicSeparator),
+    [](const auto& row) {
+        return std::string(row.param == "." ? "point" : row.param == "," ? "comma" : "arabic");
+    });
+
+TEST(Numerals, HalfAMultiByteSeparatorIsNoSeparator)
+{
+    for (const std::string_view text : { "1\xD9"
+                                         "5",
+             "1\xAB"
+             "5",
+             "1\xAB\xD9"
+             "5",
+             "1.5" })
+        EXPECT_FALSE(IsNumeric(text, NumeralKind::Real, kArabicSeparator)) << text;
+    EXPECT_EQ(ReadDefinition({ "axiom=\"+\"", "rules={\"F\":\"F\"}", "iterations=1", "angle=22.5" },
+                  false, false, false, kArabicSeparator)
+                  .error.message,
+        "Missing or invalid angle");
+}
+
+// A locale whose decimal point is U+066B, made the process's numeric locale while the object
+// lives. It is built with localedef from a few lines of source into a folder of its own, so
+// the test needs no locale installed on the machine; Active() is false where that fails.
+// (setlocale rather than newlocale: glibc's newlocale leaks the LOCPATH list.)
+class ArabicSeparatorLocale {
+public:
+    ArabicSeparatorLocale()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ramivex-locale-XXXXXX");
+        if (!mkdtemp(pattern.data()))
+            return;
+        folder_ = pattern;
+        Write("charmap",
+            "<code_set_name> RAMIVEX-TEST\n<mb_cur_min> 1\n<mb_cur_max> 2\nCHARMAP\n"
+            "<U066B> \\xd9\\xab ARABIC DECIMAL SEPARATOR\n"
+            "<U066C> \\xd9\\xac ARABIC THOUSANDS SEPARATOR\nEND CHARMAP\n");
+        Write("source",
+            "LC_NUMERIC\ndecimal_point \"<U066B>\"\nthousands_sep \"<U066C>\"\n"
+            "grouping 3;3\nEND LC_NUMERIC\n");
+        // -c writes the locale despite the categories this source leaves out.
+        const std::string command = "localedef -c -f '" + (folder_ / "charmap").string() + "' -i '"
+            + (folder_ / "source").string() + "' '" + (folder_ / "arabic").string()
+            + "' >/dev/null 2>&1";
+        [[maybe_unused]] const int status = std::system(command.c_str());
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+        const char* previousPath = std::getenv("LOCPATH");
+        const std::optional<std::string> savedPath
+            = previousPath ? std::optional<std::string>(previousPath) : std::nullopt;
+        setenv("LOCPATH", folder_.c_str(), 1);
+        active_ = std::setlocale(LC_NUMERIC, "arabic") != nullptr;
+        if (savedPath)
+            setenv("LOCPATH", savedPath->c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+
+    ~ArabicSeparatorLocale()
+    {
+        if (active_)
+            std::setlocale(LC_NUMERIC, previous_.c_str());
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+    ArabicSeparatorLocale(const ArabicSeparatorLocale&) = delete;
+    ArabicSeparatorLocale& operator=(const ArabicSeparatorLocale&) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    void Write(const char* name, std::string_view text) const
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+
+    std::filesystem::path folder_;
+    std::string previous_;
+    bool active_ = false;
+};
+
+TEST(Numerals, DecimalSeparatorOfTheLocaleIsTakenWhole)
+{
+    const ArabicSeparatorLocale locale;
+    if (!locale.Active())
+        GTEST_SKIP() << "localedef could not build a test locale here";
+    EXPECT_EQ(GetDecimalSeparator(), kArabicSeparator);
+    const Lines lines = { "axiom=\"+\"", "rules={\"F\":\"F\"}", "iterations=1",
+        "angle=22" + std::string(kArabicSeparator) + "5" };
+    const FractalDefinition definition = ReadDefinition(lines, false, false, false);
+    EXPECT_EQ(definition.error.message, "");
+    EXPECT_EQ(definition.angle, 22.5);
 }
 
 TEST(ErrorCaptions, NameTheKind)

@@ -185,7 +185,7 @@ TEST(PassingWalk, SamplesDrawAsThePlainWalk)
             continue;
         SCOPED_TRACE(entry.path().filename().string());
         const FractalDefinition definition
-            = ReadDefinition(FileLines(entry.path()), false, false, true, '.');
+            = ReadDefinition(FileLines(entry.path()), false, false, true, ".");
         ASSERT_FALSE(definition.error.IsError());
         const DrawingData data = CheckDrawingData(definition.originX.value_or("0"),
             definition.originY.value_or("0"), definition.displacement.value_or("5"));

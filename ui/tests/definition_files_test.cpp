@@ -56,6 +56,8 @@ private slots:
     void openRemovesColorCodes_data();
     void openRemovesColorCodes();
     void openInvalidBytes();
+    void openShowsEachInvalidSequenceOnce_data();
+    void openShowsEachInvalidSequenceOnce();
     void encodingRoundTrip_data();
     void encodingRoundTrip();
     void newKeepsEncoding();
@@ -211,6 +213,56 @@ void DefinitionFilesTest::openInvalidBytes()
                        "the definition writes that character in their place.")
             .arg(path));
     QCOMPARE(messages[0].type, MessageType::Warning);
+}
+
+// Each sequence the warning counts is shown as one replacement character (a lone UTF-16
+// surrogate too, and a truncated UTF-8 sequence before another lead byte), and Save As writes
+// exactly what is shown, in the file's own encoding.
+void DefinitionFilesTest::openShowsEachInvalidSequenceOnce_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("invalid"); // byte sequences the warning counts
+    QTest::addColumn<QByteArray>("saved");
+    const auto b = [](const std::string& bytes) { return QByteArray::fromStdString(bytes); };
+    QTest::newRow("UTF-8, truncated sequences")
+        << b("a\xE2\x82\xC2\xEF") << QStringList { QStringLiteral("a\uFFFD\uFFFD\uFFFD") } << 3
+        << b("a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\r\n");
+    QTest::newRow("lone high surrogate, LE")
+        << b(Bytes({ 0xFF, 0xFE, 'a', 0, 0x3D, 0xD8, 'b', 0 }))
+        << QStringList { QStringLiteral("a\uFFFDb") } << 1
+        << b(Bytes({ 0xFF, 0xFE, 'a', 0, 0xFD, 0xFF, 'b', 0, '\r', 0, '\n', 0 }));
+    QTest::newRow("lone low surrogates, BE")
+        << b(Bytes({ 0xFE, 0xFF, 0xDE, 0x00, 0, '\n', 0xDC, 0x01, 0xDC, 0x02 }))
+        << QStringList { QStringLiteral("\uFFFD"), QStringLiteral("\uFFFD\uFFFD") } << 3
+        << b(Bytes({ 0xFE, 0xFF, 0xFF, 0xFD, 0, '\r', 0, '\n', 0xFF, 0xFD, 0xFF, 0xFD, 0, '\r', 0,
+               '\n' }));
+    QTest::newRow("pair kept, odd last byte")
+        << b(Bytes({ 0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, 'x' }))
+        << QStringList { QStringLiteral("\U0001F600\uFFFD") } << 1
+        << b(Bytes({ 0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, 0xFD, 0xFF, '\r', 0, '\n', 0 }));
+}
+
+void DefinitionFilesTest::openShowsEachInvalidSequenceOnce()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+    QFETCH(int, invalid);
+    QFETCH(QByteArray, saved);
+    TemporaryCurrentDirectory folder;
+    const QString source = folder.FilePath(QStringLiteral("in.rvl"));
+    const QString target = folder.FilePath(QStringLiteral("out.rvl"));
+    QVERIFY(WriteBytes(source, file.toStdString()));
+    WindowUnderTest test;
+    test.dialogs.fileAnswers = { source, target };
+    test.window->mFractalOpen->Click();
+    QCOMPARE(test.window->edFractal->Lines(), lines);
+    const std::vector<DialogCall> messages = test.dialogs.MessagesShown();
+    QCOMPARE(messages.size(), std::size_t { 1 });
+    QVERIFY(messages[0].text.contains(QStringLiteral(" holds %1 byte sequence(s) ").arg(invalid)));
+    test.window->mFractalSaveAs->Click();
+    QCOMPARE(test.dialogs.MessagesShown().size(), std::size_t { 1 });
+    QCOMPARE(QByteArray::fromStdString(ReadBytes(target)), saved);
 }
 
 void DefinitionFilesTest::encodingRoundTrip_data()

@@ -194,8 +194,11 @@ void DrawCommandTest::shownImageHasScreenColours()
     QCOMPARE(window.imDraw->Picture().Pixel(150, 120), Colour { 0xFF0000 });
     QCOMPARE(window.imDraw->ShownImage().pixel(150, 120), qRgb(0, 0, 0xFF));
 
+    // At a scale of 1.25 the area shows the bitmap pixel for pixel.
     QVERIFY(test.ShowActive());
-    const QImage grabbed = window.imDraw->grab().toImage();
+    QImage grabbed(1000, 650, QImage::Format_RGB32);
+    grabbed.setDevicePixelRatio(1.25);
+    window.imDraw->render(&grabbed);
     QCOMPARE(grabbed.pixel(120, 100), qRgb(0xFF, 0, 0));
     QCOMPARE(grabbed.pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0));
 }

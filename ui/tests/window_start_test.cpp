@@ -3,6 +3,7 @@
 
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
+#include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
 #include "ui/tests/test_registry.h"
@@ -127,7 +128,7 @@ void WindowStartTest::controlsAndBounds()
     const auto* control = test.window->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), test.window->centralWidget());
-    QCOMPARE(control->geometry(), bounds);
+    QCOMPARE(control->geometry(), LayoutToLogical(bounds));
     QCOMPARE(CaptionOf(control), caption);
 }
 
@@ -143,20 +144,22 @@ void WindowStartTest::windowFrameAndFonts()
     WindowUnderTest test;
     TfRamivex& window = *test.window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Ramivex"));
-    QCOMPARE(window.pos(), QPoint(13, 39));
+    QCOMPARE(window.pos(), QPoint(LayoutToLogical(13), LayoutToLogical(39)));
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(test.ShowActive());
-    QCOMPARE(window.centralWidget()->size(), QSize(1600, 713));
+    QCOMPARE(window.centralWidget()->size(), QSize(1280, 570));
+    QCOMPARE(window.size(), QSize(1280, 590));
 
-    QCOMPARE(window.font().pixelSize(), 17);
-    QCOMPARE(window.edX0->font().pixelSize(), 17);
+    // 15 and 20 layout pixels.
+    QCOMPARE(window.font().pixelSize(), 12);
+    QCOMPARE(window.edX0->font().pixelSize(), 12);
     QVERIFY(window.StaticText1->font().bold());
-    QCOMPARE(window.StaticText1->font().pixelSize(), 20);
+    QCOMPARE(window.StaticText1->font().pixelSize(), 16);
     QVERIFY(window.Label1->font().underline());
     QVERIFY(window.Label4->font().underline());
     QVERIFY(!window.Label2->font().underline());
-    QCOMPARE(window.edFractal->font().pixelSize(), 17);
+    QCOMPARE(window.edFractal->font().pixelSize(), 12);
     const QFontMetrics definitionMetrics(window.edFractal->font());
     QCOMPARE(definitionMetrics.horizontalAdvance(u'i'), definitionMetrics.horizontalAdvance(u'W'));
     QCOMPARE(window.edX0->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);

@@ -1,0 +1,80 @@
+// Definition files dropped on the window.
+
+#include "ui/definition_box.h"
+#include "ui/file_names.h"
+#include "ui/tf_ramivex.h"
+#include "ui/ui_text.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace ramivex {
+
+namespace {
+
+bool IsDragEvent(const QEvent* event)
+{
+    return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+        || event->type() == QEvent::Drop;
+}
+
+} // namespace
+
+QString TfRamivex::DroppedDefinitionFile(const QMimeData* dragged) const
+{
+    if (activeTask_ || !dragged || !dragged->hasUrls())
+        return QString();
+    const QList<QUrl> urls = dragged->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return QString();
+    const QString path = urls.front().toLocalFile();
+    return FileExtension(ToUtf8(path)) == ".rvl" ? path : QString();
+}
+
+void TfRamivex::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedDefinitionFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TfRamivex::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DroppedDefinitionFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TfRamivex::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedDefinitionFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    OpenChosenFile(path);
+}
+
+// Files dragged over the definition box are the window's to take or refuse: the box would
+// otherwise insert their names as text.
+bool TfRamivex::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != edFractal->viewport() || !IsDragEvent(event))
+        return QMainWindow::eventFilter(watched, event);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (!drag->mimeData()->hasUrls())
+        return false;
+    if (event->type() == QEvent::Drop)
+        dropEvent(drag);
+    else
+        dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+    return true;
+}
+
+} // namespace ramivex
