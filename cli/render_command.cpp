@@ -68,7 +68,8 @@ Alphabet and colors:
   -V, --version       print the version
   --                  end of options: what follows are files
 
-A value may also follow its option as --option=VALUE, or -oVALUE for -o.
+A value may also follow its option after "=", as in --x0=100, and -o its value
+without a space: -oOUT.png.
 
 Exit status: 0 done, 1 invalid drawing data (start point or step length),
 2 missing definition, 3 invalid definition, 64 usage error, 66 FILE cannot be
