@@ -214,11 +214,10 @@ TEST_P(RenderFaultLine, NamesFileAndLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderFaultLine,
-    testing::Values(
-        FaultLineCase { "axiom_after_comments_and_blank_lines",
-            { "# a hook", "", "axiom = F", "rules = {\"F\":\"F\"}" }, { "--check" }, 3,
-            "ramivex-render: {file}:3: Invalid fractal data: Missing or invalid axiom "
-            "definition\n" },
+    testing::Values(FaultLineCase { "axiom_after_comments_and_blank_lines",
+                        { "# a hook", "", "axiom = F", "rules = {\"F\":\"F\"}" }, { "--check" }, 3,
+                        "ramivex-render: {file}:3: Invalid fractal data: Missing or invalid axiom "
+                        "definition\n" },
         FaultLineCase { "rule_on_its_third_line",
             { "axiom = \"F\"", "rules = {\"F\":\"F\",", "\"G\":\"G\",", "\"X\":\"XQ\"}",
                 "iterations = 1" },
@@ -407,7 +406,9 @@ TEST(RendererDocumentation, NamesEveryOptionOfTheUsage)
     EXPECT_EQ(OptionsIn(Section(man, ".SH OPTIONS", ".SH EXIT STATUS")), usage);
     const std::string readme
         = Section(SourceFile("README.md"), "## Command-line renderer", "\n## ");
-    EXPECT_EQ(OptionsIn(readme), usage);
+    // The examples use other programs' options too.
+    const std::string withoutExamples = std::regex_replace(readme, std::regex("```sh[^`]*```"), "");
+    EXPECT_EQ(OptionsIn(withoutExamples), usage);
     const std::string guide = SourceFile("help/ramivex.html");
     EXPECT_EQ(OptionsIn(Section(guide, "<h3>What it does</h3>", "</table>")), usage);
 }
