@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace ramivex {
@@ -362,6 +364,55 @@ TEST(WindowQuery, FailedStreamIsWriteFailure)
     EXPECT_EQ(AnswerWindowQuery({ "--version" }, out, err), kExitCannotWrite);
     EXPECT_EQ(err.str(), "ramivex: cannot write standard output: the output stream failed\n");
 }
+
+// The built programs, without a display: the window program answers before Qt starts.
+struct ProgramCase {
+    const char* name;
+    const char* program;
+    const char* argument;
+    const char* output; // "/dev/full", or empty for a file in the test's folder
+    int status;
+    std::string out;
+};
+
+class ProgramWithoutDisplay : public RenderArguments,
+                              public testing::WithParamInterface<ProgramCase> { };
+
+TEST_P(ProgramWithoutDisplay, AnswersOnStandardOutput)
+{
+    const auto& c = GetParam();
+    // The test runs from <build>/cli/, the programs from <build>/run/.
+    const fs::path program
+        = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "run" / c.program;
+    if (!fs::exists(program))
+        GTEST_SKIP() << "not built: " << program;
+    const std::string output = *c.output ? c.output : (dir_ / "out.txt").string();
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '"
+        + program.string() + "' " + c.argument + " >'" + output + "' 2>'"
+        + (dir_ / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    if (!*c.output)
+        EXPECT_EQ(ReadBytes(output), c.out == "{usage}" ? std::string(WindowUsage()) : c.out);
+    const std::string err = ReadBytes(dir_ / "err.txt");
+    if (c.status == kExitOk)
+        EXPECT_EQ(err, "");
+    else
+        EXPECT_TRUE(err.ends_with(": cannot write standard output: the output stream failed\n"))
+            << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramWithoutDisplay,
+    testing::Values(
+        ProgramCase { "window_version", "ramivex", "--version", "", 0, "ramivex 1.0.0\n" },
+        ProgramCase { "window_help", "ramivex", "-h", "", 0, "{usage}" },
+        ProgramCase {
+            "window_help_on_full_device", "ramivex", "--help", "/dev/full", kExitCannotWrite, "" },
+        ProgramCase { "renderer_version", "ramivex-render", "-V", "", 0, "ramivex-render 1.0.0\n" },
+        ProgramCase { "renderer_version_on_full_device", "ramivex-render", "--version", "/dev/full",
+            kExitCannotWrite, "" }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // The documentation names the options the programs take, and no others.
