@@ -393,14 +393,16 @@ TEST_P(ProgramWithoutDisplay, AnswersOnStandardOutput)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), c.status);
-    if (!*c.output)
+    if (!*c.output) {
         EXPECT_EQ(ReadBytes(output), c.out == "{usage}" ? std::string(WindowUsage()) : c.out);
+    }
     const std::string err = ReadBytes(dir_ / "err.txt");
-    if (c.status == kExitOk)
+    if (c.status == kExitOk) {
         EXPECT_EQ(err, "");
-    else
+    } else {
         EXPECT_TRUE(err.ends_with(": cannot write standard output: the output stream failed\n"))
             << err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgramWithoutDisplay,
