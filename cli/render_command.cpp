@@ -8,6 +8,7 @@
 #include "codec/file_access.h"
 #include "codec/png_writer.h"
 #include "codec/svg_surface.h"
+#include "engine/colour.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_data.h"
 #include "engine/fit.h"
@@ -15,7 +16,6 @@
 #include "raster/bitmap.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -138,7 +138,7 @@ struct PictureTarget {
     std::string path;
     std::ostream* standardOutput = nullptr;
 
-    // The name in messages, and the temporary file's writer for a file.
+    // The name of the target in messages.
     std::string Name() const { return standardOutput ? "standard output" : path; }
 };
 
