@@ -272,6 +272,7 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
         return result;
     }
     result.iterations = *iterations;
+    result.iterationsLine = entries.LineOf(p);
     ++p;
 
     // Only turns need an angle; a rule's variable is never drawn, so it does not count.

@@ -23,7 +23,8 @@ enum class ErrorKind : int {
 // An empty message means no error. `line` is the 1-based text line the fault belongs to, as
 // the reader was given its lines (the line of the definition box or file); it is empty for a
 // fault without a line: no definition at all, a line missing at the end of the definition, and
-// every fault that is not about the text (the boxes' ranges, the rewriting budget).
+// every fault that is not about the text (the boxes' ranges; the rewriting budget, which a
+// caller may put on the definition's iterationsLine).
 struct DefinitionError {
     DefinitionError() = default;
 
@@ -57,6 +58,9 @@ struct FractalDefinition {
     std::string axiom;
     TRules rules;
     std::int32_t iterations = 0;
+    // The 1-based text line the iterations were read from; empty until a valid iterations
+    // line was read.
+    std::optional<std::size_t> iterationsLine;
     double angle = 0.0;
     // The heading of the first step in degrees, from an optional heading line after the last
     // required one; 0 without it.

@@ -96,5 +96,20 @@ INSTANTIATE_TEST_SUITE_P(EveryMessage, ReadDefinitionLine,
             "Missing or invalid angle", none }),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The iterations line is known once it has been read, also when a later line fails.
+TEST(ReadDefinitionLine, NamesTheIterationsLineOnceRead)
+{
+    const Lines head { "# Koch", "axiom=\"F\"", "rules={\"F\":\"F+F\"}", "",
+        "iterations = 3 # deep" };
+    Lines valid = head;
+    valid.emplace_back("angle=60");
+    EXPECT_EQ(ReadDefinition(valid, false, false, true, ".").iterationsLine, 5u);
+    EXPECT_EQ(ReadDefinition(head, false, false, true, ".").iterationsLine, 5u);
+    Lines invalid = head;
+    invalid.back() = "iterations = x";
+    EXPECT_EQ(ReadDefinition(invalid, false, false, true, ".").iterationsLine, none);
+    EXPECT_EQ(ReadDefinition({ "axiom=F" }, false, false, true, ".").iterationsLine, none);
+}
+
 } // namespace
 } // namespace ramivex
