@@ -20,6 +20,9 @@ namespace ramivex {
 // fixed heading and colour, and reaches only points of a fixed box relative to its start.
 // Summaries of these are composed bottom up, the summary of a symbol at depth d from those
 // of its expansion's symbols at depth d - 1, and kept per (symbol, depth, heading, colour).
+// A balanced branch "[...]" inside adds what it reaches to the box and leaves the move, the
+// heading and the colour as they were at its "["; an expansion that is not balanced has no
+// summary (NotExact).
 //
 // The summaries kept take at most a memory budget; past it they are all dropped and worked
 // out again as needed. Working them out is paid for in units of one symbol of an expansion
