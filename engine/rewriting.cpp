@@ -226,14 +226,29 @@ DrawOutcome DrawFractal(
     return DrawFractal(surface, job, progress, WalkMode::PassOutside);
 }
 
+DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress)
+{
+    return DrawFractal(surface, job, rewriting, progress, WalkMode::PassOutside);
+}
+
 DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
+    const ProgressCallback& progress, WalkMode mode, WalkStatistics* statistics)
+{
+    // The plain walk walks every symbol, also those after the last line.
+    const Rewriting rewriting(job.axiom, job.rules, job.iterations,
+        mode == WalkMode::Plain ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw);
+    return DrawFractal(surface, job, rewriting, progress, mode, statistics);
+}
+
+DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
     const ProgressCallback& progress, WalkMode mode, WalkStatistics* statistics)
 {
     // Every generation would be drawn on a freshly cleared surface, so only the last one
     // shows: it alone is drawn.
     ClearDrawing(surface, job.backColour);
-    const GenerationMap map(job.axiom, job.rules, job.iterations);
-    if (!map.Fits(job.iterations))
+    const GenerationMap& map = rewriting.Map();
+    if (!map.Fits())
         return DrawOutcome::Finished;
     Turtle turtle(surface,
         { { job.x0, job.y0 }, job.displacement, job.angle, job.drawColour, job.backColour });
@@ -248,6 +263,9 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
     } else {
         complete = map.Expand(job.iterations, sink);
     }
+    // What comes after the last line draws nothing and was left out.
+    if (complete && sink.Done() < rewriting.Length())
+        complete = sink.Pass(rewriting.Length() - sink.Done());
     if (statistics) {
         statistics->symbolsPassed = sink.Passed();
         statistics->symbolsWalked = sink.Done() - sink.Passed();
@@ -259,34 +277,68 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
     return DrawOutcome::Finished;
 }
 
-DefinitionError CheckRewritingBudget(
-    const std::string& axiom, const TRules& rules, std::int32_t iterations)
+Rewriting::Rewriting(
+    const std::string& axiom, const TRules& rules, std::int32_t iterations, Use use)
+    : map_(std::make_unique<GenerationMap>(axiom, rules, iterations,
+        use == Use::Draw ? GenerationMap::Tail::UntilLastLine : GenerationMap::Tail::Whole))
+    , iterations_(iterations)
+    , use_(use)
+    , counts_(map_->SymbolCounts(iterations))
 {
-    const GenerationMap map(axiom, rules, 0);
-    if (map.Fits(iterations))
+    for (const std::uint64_t count : counts_)
+        length_ = count > UINT64_MAX - length_ ? UINT64_MAX : length_ + count;
+}
+
+Rewriting::Rewriting(Rewriting&&) noexcept = default;
+Rewriting& Rewriting::operator=(Rewriting&&) noexcept = default;
+Rewriting::~Rewriting() = default;
+
+DefinitionError Rewriting::Budget() const
+{
+    if (map_->Fits())
         return {};
     return { "Too many iterations: drawing this fractal would need more than 256 MB of memory",
         ErrorKind::DefinitionText };
 }
 
+DefinitionError OutOfMemoryError()
+{
+    return { "Not enough memory: drawing this fractal needs more memory than is available",
+        ErrorKind::DefinitionText };
+}
+
+DefinitionError CheckRewritingBudget(
+    const std::string& axiom, const TRules& rules, std::int32_t iterations)
+{
+    return Rewriting(axiom, rules, iterations).Budget();
+}
+
 std::uint64_t GenerationLength(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
-    return GenerationMap(axiom, rules, 0).Length(iterations);
+    return Rewriting(axiom, rules, iterations).Length();
 }
 
 std::array<std::uint64_t, 256> GenerationSymbolCounts(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
-    return GenerationMap(axiom, rules, 0).SymbolCounts(iterations);
+    return Rewriting(axiom, rules, iterations).SymbolCounts();
 }
 
 bool ExpandGeneration(const std::string& axiom, const TRules& rules, std::int32_t iterations,
     const std::function<bool(std::string_view chunk)>& sink)
 {
-    const GenerationMap map(axiom, rules, iterations);
-    if (!map.Fits(iterations))
+    return ExpandGeneration(
+        Rewriting(axiom, rules, iterations, Rewriting::Use::DrawAndExpand), sink);
+}
+
+bool ExpandGeneration(
+    const Rewriting& rewriting, const std::function<bool(std::string_view chunk)>& sink)
+{
+    const GenerationMap& map = rewriting.Map();
+    if (rewriting.For() != Rewriting::Use::DrawAndExpand || !map.Fits())
         return false;
+    const std::int32_t iterations = rewriting.Iterations();
     // Pieces are gathered into chunks of up to kChunk symbols.
     constexpr std::size_t kChunk = 1 << 16;
     std::string buffer;

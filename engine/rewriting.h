@@ -8,10 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace ramivex {
+
+class GenerationMap;
 
 // Called during a long drawing with the number of symbols of the final generation walked so
 // far (out of GenerationLength); returning false cancels the drawing. It is called whenever
@@ -58,6 +61,57 @@ void DrawFractal(DrawingSurface& surface, std::int32_t x0, std::int32_t y0,
 // The same, with progress and cancel. After a cancel the surface holds what was drawn so far.
 DrawOutcome DrawFractal(
     DrawingSurface& surface, const FractalJob& job, const ProgressCallback& progress);
+
+// The rewriting of one definition at its number of iterations, built once and shared by the
+// budget check, the length, the symbol counts and the drawing (or the expansion) of a run.
+// The constructor builds all the rewriting state a drawing needs, the reserve of its cursors
+// included, and throws std::bad_alloc (or std::length_error) when memory runs out; once
+// built, nothing more is allocated for the rewriting. Nothing is expanded at 0 iterations,
+// nor when the budget is exceeded.
+class Rewriting {
+public:
+    // What the state is for: drawing only, or also streaming the whole generation.
+    enum class Use { Draw, DrawAndExpand };
+
+    Rewriting(const std::string& axiom, const TRules& rules, std::int32_t iterations,
+        Use use = Use::Draw);
+    Rewriting(Rewriting&&) noexcept;
+    Rewriting& operator=(Rewriting&&) noexcept;
+    ~Rewriting();
+
+    // CheckRewritingBudget's answer.
+    DefinitionError Budget() const;
+
+    // GenerationLength's and GenerationSymbolCounts's answers.
+    std::uint64_t Length() const { return length_; }
+
+    const std::array<std::uint64_t, 256>& SymbolCounts() const { return counts_; }
+
+    std::int32_t Iterations() const { return iterations_; }
+
+    Use For() const { return use_; }
+
+    const GenerationMap& Map() const { return *map_; }
+
+private:
+    std::unique_ptr<GenerationMap> map_;
+    std::int32_t iterations_;
+    Use use_;
+    std::uint64_t length_ = 0;
+    std::array<std::uint64_t, 256> counts_ {};
+};
+
+// The error, of kind DefinitionText, of a definition whose rewriting state or drawing does
+// not fit into the memory there is (std::bad_alloc while it is built or drawn).
+DefinitionError OutOfMemoryError();
+
+// DrawFractal with the rewriting state built for `job` (its axiom, rules and iterations).
+DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress);
+
+// ExpandGeneration with the rewriting state built for its definition, for DrawAndExpand.
+bool ExpandGeneration(
+    const Rewriting& rewriting, const std::function<bool(std::string_view chunk)>& sink);
 
 // An error of kind DefinitionText when drawing the definition would need more than 256 MB
 // of rewriting state (a rule that grows at every one of billions of generations, or rules
