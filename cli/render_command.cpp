@@ -16,7 +16,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace ramivex {
@@ -288,18 +290,17 @@ FractalJob JobOf(const CheckedFractal& fractal, const Scheme& scheme)
 
 // The output is opened before the drawing, so that a file that cannot be written is reported
 // at once rather than after a long drawing.
-int WritePng(const std::string& path, const FractalJob& job, std::ostream& err,
-    const RendererEnvironment& environment)
+int WritePng(const std::string& path, const FractalJob& job, const Rewriting& rewriting,
+    std::ostream& err, const RendererEnvironment& environment)
 {
     AtomicFileWriter writer(path);
     if (const FileResult opened = writer.Open(); !opened.Ok())
         return ReportWriteFailure(path, opened.error, err);
     Bitmap bitmap(kDrawingWidth, kDrawingHeight);
     {
-        TerminalProgress progress(
-            err, environment, GenerationLength(job.axiom, job.rules, job.iterations), "drawing");
-        if (DrawFractal(
-                bitmap, job, [&progress](std::uint64_t done) { return progress.Report(done); })
+        TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
+        if (DrawFractal(bitmap, job, rewriting,
+                [&progress](std::uint64_t done) { return progress.Report(done); })
             == DrawOutcome::Cancelled) {
             return ReportInterrupted(path, err);
         }
@@ -315,20 +316,20 @@ int WritePng(const std::string& path, const FractalJob& job, std::ostream& err,
 
 // The document is streamed to a temporary file as the turtle walks, so even a drawing of
 // hundreds of millions of steps never sits in memory; a failed write stops the drawing early.
-int WriteSvg(const std::string& path, const FractalJob& job, std::ostream& err,
-    const RendererEnvironment& environment)
+int WriteSvg(const std::string& path, const FractalJob& job, const Rewriting& rewriting,
+    std::ostream& err, const RendererEnvironment& environment)
 {
     AtomicFileWriter writer(path);
     if (const FileResult opened = writer.Open(); !opened.Ok())
         return ReportWriteFailure(path, opened.error, err);
     std::ostream& stream = writer.Stream();
     {
-        TerminalProgress progress(
-            err, environment, GenerationLength(job.axiom, job.rules, job.iterations), "drawing");
+        TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
         SvgSurface svg(stream, kDrawingWidth, kDrawingHeight);
-        const DrawOutcome outcome = DrawFractal(svg, job, [&stream, &progress](std::uint64_t done) {
-            return progress.Report(done) && stream.good();
-        });
+        const DrawOutcome outcome
+            = DrawFractal(svg, job, rewriting, [&stream, &progress](std::uint64_t done) {
+                  return progress.Report(done) && stream.good();
+              });
         if (outcome == DrawOutcome::Cancelled && progress.Interrupted())
             return ReportInterrupted(path, err);
         svg.Finish();
@@ -340,13 +341,13 @@ int WriteSvg(const std::string& path, const FractalJob& job, std::ostream& err,
 
 // Replaces the start point and step length of `request` by the ones that fit the drawing to
 // the area. A drawing without lines keeps them: any placement gives the same picture.
-int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, RenderRequest& request,
-    std::ostream& err, const RendererEnvironment& environment)
+int FitStartAndStep(const std::string& file, const CheckedFractal& fractal,
+    const Rewriting& rewriting, RenderRequest& request, std::ostream& err,
+    const RendererEnvironment& environment)
 {
     const FractalJob job = JobOf(fractal.definition);
-    TerminalProgress progress(
-        err, environment, GenerationLength(job.axiom, job.rules, job.iterations), "fitting");
-    const Fit fit = FitToArea(job, FitArea { kDrawingWidth, kDrawingHeight, 5 },
+    TerminalProgress progress(err, environment, rewriting.Length(), "fitting");
+    const Fit fit = FitToArea(job, rewriting, FitArea { kDrawingWidth, kDrawingHeight, 5 },
         [&progress](std::uint64_t done) { return progress.Report(done); });
     progress.Finish();
     switch (fit.outcome) {
@@ -366,18 +367,17 @@ int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, Rend
     return static_cast<int>(ErrorKind::DrawingData);
 }
 
-int Expand(const FractalDefinition& definition, std::ostream& out, std::ostream& err,
+int Expand(const Rewriting& rewriting, std::ostream& out, std::ostream& err,
     const RendererEnvironment& environment)
 {
     const auto interrupted = [&environment] {
         return environment.interrupted != nullptr
             && environment.interrupted->load(std::memory_order_relaxed);
     };
-    const bool complete = ExpandGeneration(definition.axiom, definition.rules,
-        definition.iterations, [&out, &interrupted](std::string_view chunk) {
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            return out.good() && !interrupted();
-        });
+    const bool complete = ExpandGeneration(rewriting, [&out, &interrupted](std::string_view chunk) {
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        return out.good() && !interrupted();
+    });
     if (complete)
         out << '\n';
     out.flush();
@@ -388,13 +388,11 @@ int Expand(const FractalDefinition& definition, std::ostream& out, std::ostream&
     return kExitOk;
 }
 
-int PrintSummary(const std::string& file, const FractalDefinition& definition, std::ostream& out,
-    std::ostream& err)
+int PrintSummary(const std::string& file, const FractalDefinition& definition,
+    const Rewriting& rewriting, std::ostream& out, std::ostream& err)
 {
-    const std::uint64_t symbols
-        = GenerationLength(definition.axiom, definition.rules, definition.iterations);
-    const auto counts
-        = GenerationSymbolCounts(definition.axiom, definition.rules, definition.iterations);
+    const std::uint64_t symbols = rewriting.Length();
+    const auto& counts = rewriting.SymbolCounts();
     out << file << ": iterations " << definition.iterations << ", symbols " << CountText(symbols)
         << ", lines " << CountText(counts[static_cast<unsigned char>('F')]) << '\n';
     out.flush();
@@ -410,7 +408,9 @@ std::string_view RendererUsage()
     return kUsage;
 }
 
-int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+namespace {
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
     const RendererEnvironment& environment)
 {
     RenderRequest request;
@@ -446,14 +446,27 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
         request.y0 = *definition.originY;
     if (definition.displacement)
         request.displacement = *definition.displacement;
-    // The budget is checked once: before a fit, which walks the final generation, and
-    // otherwise in the Draw button's place, after the start point and step length.
-    const DefinitionError budget
-        = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
+    // The rewriting state is built once, before any output is opened, and shared by the
+    // budget, the counts, the fit, the drawing and the expansion. The budget is checked
+    // once: before a fit, which walks the final generation, and otherwise in the Draw
+    // button's place, after the start point and step length; memory that runs out while the
+    // state is built is reported there too.
+    std::optional<Rewriting> rewriting;
+    DefinitionError budget;
+    try {
+        rewriting.emplace(definition.axiom, definition.rules, definition.iterations,
+            request.expand ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw);
+        budget = rewriting->Budget();
+    } catch (const std::bad_alloc&) {
+        budget = OutOfMemoryError();
+    } catch (const std::length_error&) {
+        budget = OutOfMemoryError();
+    }
     if (request.fit) {
         if (budget.IsError())
             return ReportFault(budget, err);
-        if (const int status = FitStartAndStep(*request.file, fractal, request, err, environment);
+        if (const int status
+            = FitStartAndStep(*request.file, fractal, *rewriting, request, err, environment);
             status != kExitOk) {
             return status;
         }
@@ -467,19 +480,34 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
     if (request.check)
         return kExitOk;
     if (request.format == OutputFormat::None && !request.expand) {
-        return PrintSummary(*request.file, definition, out, err);
+        return PrintSummary(*request.file, definition, *rewriting, out, err);
     }
     if (request.format != OutputFormat::None) {
         const FractalJob job = JobOf(fractal, scheme);
         const int status = request.format == OutputFormat::Png
-            ? WritePng(request.outputPath, job, err, environment)
-            : WriteSvg(request.outputPath, job, err, environment);
+            ? WritePng(request.outputPath, job, *rewriting, err, environment)
+            : WriteSvg(request.outputPath, job, *rewriting, err, environment);
         if (status != kExitOk)
             return status;
     }
     if (request.expand)
-        return Expand(definition, out, err, environment);
+        return Expand(*rewriting, out, err, environment);
     return kExitOk;
+}
+
+} // namespace
+
+int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+    const RendererEnvironment& environment)
+{
+    // Memory that runs out later, while drawing or encoding, ends the run with the same
+    // message; the output's temporary file goes with its writer.
+    try {
+        return Run(args, out, err, environment);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return ReportFault(OutOfMemoryError(), err);
 }
 
 } // namespace ramivex

@@ -7,14 +7,20 @@ namespace ramivex {
 DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const ProgressCallback& progress,
     std::uint64_t stopAt)
 {
+    return DrawJob(surface, job, Rewriting(job.axiom, job.rules, job.iterations), progress, stopAt);
+}
+
+DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress, std::uint64_t stopAt)
+{
     DrawResult result;
-    const DrawOutcome outcome = DrawFractal(surface, job, [&](std::uint64_t done) {
+    const DrawOutcome outcome = DrawFractal(surface, job, rewriting, [&](std::uint64_t done) {
         result.symbolsDrawn = done;
         return done < stopAt && (!progress || progress(done));
     });
     result.finished = outcome == DrawOutcome::Finished;
     if (result.finished)
-        result.symbolsDrawn = GenerationLength(job.axiom, job.rules, job.iterations);
+        result.symbolsDrawn = rewriting.Length();
     return result;
 }
 

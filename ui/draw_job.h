@@ -28,6 +28,11 @@ DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job,
     const ProgressCallback& progress = {},
     std::uint64_t stopAt = std::numeric_limits<std::uint64_t>::max());
 
+// The same with the rewriting state built for `job`.
+DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress = {},
+    std::uint64_t stopAt = std::numeric_limits<std::uint64_t>::max());
+
 // What a task running on a worker thread shares with the window waiting for it: the progress
 // the worker reports, and the cancel request the window makes. Every member may be called
 // from either thread.

@@ -210,7 +210,7 @@ private:
 
     // Draws `job` on the worker and shows the picture: all of it, or what was drawn until the
     // user cancelled.
-    void DrawAndShow(const FractalJob& job);
+    void DrawAndShow(const FractalJob& job, const Rewriting& rewriting);
 
     // The picture files; false after a failure, which is reported in one dialog.
     bool WritePicturePng(const QString& path);

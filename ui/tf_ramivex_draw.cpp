@@ -14,6 +14,9 @@
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
 
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace ramivex {
@@ -21,6 +24,22 @@ namespace ramivex {
 namespace {
 
 const QString kFitCaption = QStringLiteral("Fit");
+
+// The rewriting state of a read definition, or the error that keeps it from being drawn:
+// the budget, or memory that ran out while the state was built.
+std::optional<Rewriting> BuildRewriting(const FractalDefinition& definition, DefinitionError& error)
+{
+    try {
+        std::optional<Rewriting> rewriting(
+            std::in_place, definition.axiom, definition.rules, definition.iterations);
+        error = rewriting->Budget();
+        return rewriting;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    error = OutOfMemoryError();
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -70,30 +89,38 @@ void TfRamivex::btDrawClick()
             break;
         }
     }
+    std::optional<Rewriting> rewriting;
     if (!error.IsError())
-        error = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
+        rewriting = BuildRewriting(definition, error);
 
     if (error.IsError()) {
         ShowError(FromUtf8(ErrorCaption(error.kind)), FromUtf8(error.message));
         return;
     }
 
-    DrawAndShow(JobOf(
-        definition, drawing.x0, drawing.y0, drawing.displacement, { iDrawColor, iBackColor }));
+    DrawAndShow(
+        JobOf(definition, drawing.x0, drawing.y0, drawing.displacement, { iDrawColor, iBackColor }),
+        *rewriting);
 }
 
-void TfRamivex::DrawAndShow(const FractalJob& job)
+void TfRamivex::DrawAndShow(const FractalJob& job, const Rewriting& rewriting)
 {
     Bitmap& picture = imDraw->Picture();
-    Bitmap canvas(picture.Width(), picture.Height());
+    std::optional<Bitmap> canvas;
+    try {
+        canvas.emplace(picture.Width(), picture.Height());
+    } catch (const std::bad_alloc&) {
+        const DefinitionError error = OutOfMemoryError();
+        ShowError(FromUtf8(ErrorCaption(error.kind)), FromUtf8(error.message));
+        return;
+    }
     DrawResult result;
-    RunLongTask(QStringLiteral("Draw"), QStringLiteral("Drawing ..."),
-        GenerationLength(job.axiom, job.rules, job.iterations), false,
+    RunLongTask(QStringLiteral("Draw"), QStringLiteral("Drawing ..."), rewriting.Length(), false,
         [&](const ProgressCallback& progress) {
-            result = DrawJob(canvas, job, progress);
+            result = DrawJob(*canvas, job, rewriting, progress);
             return result.finished;
         });
-    picture = std::move(canvas);
+    picture = std::move(*canvas);
     imDraw->Refresh();
     pcDrawn = TDrawnPicture { job, result };
     mFractalSavePicture->SetEnabled(true);
@@ -107,8 +134,9 @@ void TfRamivex::btFitClick()
         return;
     const FractalDefinition definition = ReadBoxDefinition();
     DefinitionError error = definition.error;
+    std::optional<Rewriting> rewriting;
     if (!error.IsError())
-        error = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
+        rewriting = BuildRewriting(definition, error);
     if (error.IsError()) {
         ShowError(FromUtf8(ErrorCaption(error.kind)), FromUtf8(error.message));
         return;
@@ -119,10 +147,9 @@ void TfRamivex::btFitClick()
     const FitArea area { picture.Width(), picture.Height(), 5 };
     Fit fit;
     fit.outcome = FitOutcome::Cancelled;
-    RunLongTask(kFitCaption, QStringLiteral("Fitting ..."),
-        GenerationLength(job.axiom, job.rules, job.iterations), true,
+    RunLongTask(kFitCaption, QStringLiteral("Fitting ..."), rewriting->Length(), true,
         [&](const ProgressCallback& progress) {
-            fit = FitToArea(job, area, progress);
+            fit = FitToArea(job, *rewriting, area, progress);
             return fit.outcome != FitOutcome::Cancelled;
         });
     switch (fit.outcome) {
