@@ -123,10 +123,15 @@ GenerationMap::GenerationMap(
         return;
     BuildExpansions(rules);
     BuildPieces(deepest);
-    memoryNeeded_ = MemoryFor(deepest);
+    peakCursors_ = PeakCursors(deepest);
+    memoryNeeded_ = MemoryFor(peakCursors_);
     fits_ = memoryNeeded_ <= kMemoryBudget;
-    if (fits_)
-        stack_.reserve(static_cast<std::size_t>(PeakCursors(deepest)) + 1);
+}
+
+void GenerationMap::ReserveCursors() const
+{
+    if (fits_ && stack_.capacity() <= peakCursors_)
+        stack_.reserve(static_cast<std::size_t>(peakCursors_) + 1);
 }
 
 void GenerationMap::ComputeCounts(const TRules& rules)
@@ -490,14 +495,13 @@ std::uint64_t GenerationMap::PeakCursors(std::int32_t iterations) const
     return std::min(peak, static_cast<std::uint64_t>(iterations));
 }
 
-std::uint64_t GenerationMap::MemoryFor(std::int32_t iterations) const
+std::uint64_t GenerationMap::MemoryFor(std::uint64_t peakCursors) const
 {
     // The kept strings are counted at their most, twice for the strings held while they are
     // built, so that the answer does not depend on how many of them the map keeps.
     std::uint64_t bytes = std::max(buildPeak_, expansionCapacity_);
     bytes = SaturatingAdd(bytes, 2 * kPieceMemory + kDrawingAllowance);
-    const std::uint64_t cursors = PeakCursors(iterations) + 1;
-    return SaturatingAdd(bytes, SaturatingMultiply(cursors, sizeof(Cursor)));
+    return SaturatingAdd(bytes, SaturatingMultiply(peakCursors + 1, sizeof(Cursor)));
 }
 
 bool GenerationMap::Fits(std::int32_t iterations) const
@@ -507,7 +511,7 @@ bool GenerationMap::Fits(std::int32_t iterations) const
         return true;
     if (givenUp_ || symbols_.empty())
         return false;
-    return MemoryFor(iterations) <= kMemoryBudget;
+    return MemoryFor(PeakCursors(iterations)) <= kMemoryBudget;
 }
 
 std::array<std::uint64_t, 256> GenerationMap::SymbolCounts(std::int32_t iterations) const

@@ -40,8 +40,8 @@ namespace ramivex {
 //
 // Rules whose variable is not exactly one character (CheckRule never leaves one) are ignored.
 //
-// All rewriting state is built by the constructor, the cursors of the descent included; it
-// throws std::bad_alloc when memory runs out, and Expand then allocates nothing more.
+// All rewriting state is built by the constructor and ReserveCursors, which throw
+// std::bad_alloc when memory runs out; Expand then allocates nothing more.
 class GenerationMap {
 public:
     // The state the descent holds per level.
@@ -93,6 +93,11 @@ public:
     // more than `iterations`.
     std::uint64_t PeakCursors(std::int32_t iterations) const;
 
+    // Reserves the cursors that producing generation `deepest` needs, when it fits; throws
+    // std::bad_alloc when they cannot be had. Expand reserves them itself when this was not
+    // called.
+    void ReserveCursors() const;
+
     // How often each byte value occurs in generation `iterations`, saturating at UINT64_MAX.
     std::array<std::uint64_t, 256> SymbolCounts(std::int32_t iterations) const;
 
@@ -110,11 +115,14 @@ public:
     // pieces, by calling sink(const char* symbols, std::size_t count) -> bool, up to its last
     // line for Tail::UntilLastLine; stops, returning false, as soon as the sink returns false.
     // A piece stays valid during the call only. Needs Fits; one Expand at a time, since all
-    // share the cursors reserved by the constructor.
+    // share the reserved cursors.
     template <class Sink> bool Expand(std::int32_t iterations, Sink&& sink) const
     {
         return Expand(iterations, sink, [](unsigned char, std::int32_t) { return Enter::Yes; });
     }
+
+    // True when the last Expand left out symbols after the last line (Tail::UntilLastLine).
+    bool LeftOut() const { return leftOut_; }
 
     // The answer of an `enter` function (below) for a subtree.
     enum class Enter { Yes, Passed, Stop };
@@ -162,8 +170,8 @@ private:
     void BuildExpansions(const TRules& rules);
     void BuildChains();
     void BuildPieces(std::int32_t deepest);
-    // The bytes needed for generation `iterations` with the expansions built.
-    std::uint64_t MemoryFor(std::int32_t iterations) const;
+    // The bytes needed with the expansions built and `peakCursors` cursors.
+    std::uint64_t MemoryFor(std::uint64_t peakCursors) const;
 
     // The symbol a chain reaches after `steps` steps, and the steps left when the chain ended
     // before.
@@ -188,7 +196,9 @@ private:
     std::array<bool, 256> mayDraw_ {};
     // The roots from this index on draw nothing.
     std::size_t axiomUndrawnFrom_ = 0;
+    std::uint64_t peakCursors_ = 0;
     mutable std::vector<Cursor> stack_;
+    mutable bool leftOut_ = false;
     // Symbols that can occur in some generation, in increasing order.
     std::vector<unsigned char> reachable_;
     std::array<bool, 256> isReachable_ {};
@@ -288,8 +298,10 @@ template <class Sink, class EnterFunction>
 bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&& enter) const
 {
     const std::int32_t generations = iterations < 0 ? 0 : iterations;
+    ReserveCursors();
     std::vector<Cursor>& stack = stack_;
     stack.clear();
+    leftOut_ = false;
     const bool untilLastLine = tail_ == Tail::UntilLastLine;
     // The symbol whose expansion the bottom cursor runs through.
     unsigned char bottom = 0;
@@ -357,11 +369,14 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
                 ++top.next;
                 --top.left;
             }
+            leftOut_ = leftOut_ || (undrawn && top.left != 0);
             if (!visit(symbol, depth, top.left == 0 || undrawn))
                 return false;
         }
-        if (restUndrawn)
+        if (restUndrawn) {
+            leftOut_ = leftOut_ || root + 1 < axiom_.size();
             break;
+        }
     }
     return true;
 }

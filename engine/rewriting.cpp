@@ -264,7 +264,7 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Re
         complete = map.Expand(job.iterations, sink);
     }
     // What comes after the last line draws nothing and was left out.
-    if (complete && sink.Done() < rewriting.Length())
+    if (complete && map.LeftOut() && sink.Done() < rewriting.Length())
         complete = sink.Pass(rewriting.Length() - sink.Done());
     if (statistics) {
         statistics->symbolsPassed = sink.Passed();
@@ -278,15 +278,31 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Re
 }
 
 Rewriting::Rewriting(
-    const std::string& axiom, const TRules& rules, std::int32_t iterations, Use use)
+    const std::string& axiom, const TRules& rules, std::int32_t iterations, Use use, bool reserve)
     : map_(std::make_unique<GenerationMap>(axiom, rules, iterations,
         use == Use::Draw ? GenerationMap::Tail::UntilLastLine : GenerationMap::Tail::Whole))
     , iterations_(iterations)
     , use_(use)
-    , counts_(map_->SymbolCounts(iterations))
 {
-    for (const std::uint64_t count : counts_)
-        length_ = count > UINT64_MAX - length_ ? UINT64_MAX : length_ + count;
+    if (reserve)
+        map_->ReserveCursors();
+}
+
+const std::array<std::uint64_t, 256>& Rewriting::SymbolCounts() const
+{
+    if (!counted_) {
+        counts_ = map_->SymbolCounts(iterations_);
+        for (const std::uint64_t count : counts_)
+            length_ = count > UINT64_MAX - length_ ? UINT64_MAX : length_ + count;
+        counted_ = true;
+    }
+    return counts_;
+}
+
+std::uint64_t Rewriting::Length() const
+{
+    SymbolCounts();
+    return length_;
 }
 
 Rewriting::Rewriting(Rewriting&&) noexcept = default;
@@ -310,19 +326,19 @@ DefinitionError OutOfMemoryError()
 DefinitionError CheckRewritingBudget(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
-    return Rewriting(axiom, rules, iterations).Budget();
+    return Rewriting(axiom, rules, iterations, Rewriting::Use::Draw, false).Budget();
 }
 
 std::uint64_t GenerationLength(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
-    return Rewriting(axiom, rules, iterations).Length();
+    return Rewriting(axiom, rules, iterations, Rewriting::Use::Draw, false).Length();
 }
 
 std::array<std::uint64_t, 256> GenerationSymbolCounts(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
-    return Rewriting(axiom, rules, iterations).SymbolCounts();
+    return Rewriting(axiom, rules, iterations, Rewriting::Use::Draw, false).SymbolCounts();
 }
 
 bool ExpandGeneration(const std::string& axiom, const TRules& rules, std::int32_t iterations,

@@ -73,8 +73,10 @@ public:
     // What the state is for: drawing only, or also streaming the whole generation.
     enum class Use { Draw, DrawAndExpand };
 
+    // Without `reserve` the cursors are left to the drawing itself to reserve: for the
+    // budget and the counts alone.
     Rewriting(const std::string& axiom, const TRules& rules, std::int32_t iterations,
-        Use use = Use::Draw);
+        Use use = Use::Draw, bool reserve = true);
     Rewriting(Rewriting&&) noexcept;
     Rewriting& operator=(Rewriting&&) noexcept;
     ~Rewriting();
@@ -82,10 +84,11 @@ public:
     // CheckRewritingBudget's answer.
     DefinitionError Budget() const;
 
-    // GenerationLength's and GenerationSymbolCounts's answers.
-    std::uint64_t Length() const { return length_; }
+    // GenerationLength's and GenerationSymbolCounts's answers, worked out on the first call
+    // (which, like the other members, must not race with another).
+    std::uint64_t Length() const;
 
-    const std::array<std::uint64_t, 256>& SymbolCounts() const { return counts_; }
+    const std::array<std::uint64_t, 256>& SymbolCounts() const;
 
     std::int32_t Iterations() const { return iterations_; }
 
@@ -97,8 +100,9 @@ private:
     std::unique_ptr<GenerationMap> map_;
     std::int32_t iterations_;
     Use use_;
-    std::uint64_t length_ = 0;
-    std::array<std::uint64_t, 256> counts_ {};
+    mutable bool counted_ = false;
+    mutable std::uint64_t length_ = 0;
+    mutable std::array<std::uint64_t, 256> counts_ {};
 };
 
 // The error, of kind DefinitionText, of a definition whose rewriting state or drawing does
