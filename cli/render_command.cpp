@@ -313,14 +313,16 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
     // The rewriting state is built once, before any output is opened, and shared by the
     // budget, the counts, the fit, the drawing and the expansion. The budget is checked
     // once: before a fit, which walks the final generation, and otherwise in the Draw
-    // button's place, after the start point and step length; memory that runs out while the
-    // state is built is reported there too.
+    // button's place, after the start point and step length; it belongs to the iterations
+    // line. Memory that runs out while the state is built is reported there too.
     std::optional<Rewriting> rewriting;
     DefinitionError budget;
     try {
         rewriting.emplace(definition.axiom, definition.rules, definition.iterations,
             request.expand ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw);
         budget = rewriting->Budget();
+        if (budget.IsError())
+            budget.line = definition.iterationsLine;
     } catch (const std::bad_alloc&) {
         budget = OutOfMemoryError();
     } catch (const std::length_error&) {
