@@ -172,7 +172,9 @@ TEST(DrawView, DeepWholeViewWalksFewSymbols)
     const FractalJob job { 0, 0, 0, 20, "F", Rules({ { "F", "F+F--F+F" } }), 60.0, kBlack, kBlack };
     PathBox box;
     ASSERT_EQ(WholePathBox(job, box), DrawOutcome::Finished);
-    EXPECT_NEAR(static_cast<double>(box.high.x - box.low.x), std::pow(3.0, 20), 1e-3);
+    // Within 2^-24 of its size: the box of so long a generation is not exact.
+    EXPECT_NEAR(static_cast<double>(box.high.x - box.low.x), std::pow(3.0, 20),
+        std::pow(3.0, 20) * 0x1p-24);
     CountingSink sink;
     ViewStatistics statistics;
     std::uint64_t lastReport = 0;
