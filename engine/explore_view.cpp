@@ -1,0 +1,441 @@
+#include "engine/explore_view.h"
+
+#include "engine/generation_map.h"
+#include "engine/turtle.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+namespace ramivex {
+
+namespace {
+
+constexpr std::uint64_t kProgressInterval = std::uint64_t { 1 } << 20;
+
+// Counts the symbols done and reports at every multiple of kProgressInterval passed.
+class ProgressCount {
+public:
+    explicit ProgressCount(const ProgressCallback& progress)
+        : progress_(progress)
+    {
+    }
+
+    // False when cancelled.
+    bool Add(std::uint64_t count)
+    {
+        done_ = SaturatingSum(done_, count);
+        if (done_ < next_)
+            return true;
+        next_ = SaturatingSum(done_ - done_ % kProgressInterval, kProgressInterval);
+        return !progress_ || progress_(done_);
+    }
+
+    bool Finish() const { return !progress_ || progress_(done_); }
+
+private:
+    const ProgressCallback& progress_;
+    std::uint64_t done_ = 0;
+    std::uint64_t next_ = kProgressInterval;
+};
+
+// The turtle of the ideal path: position, the designed heading and the colour code.
+class PathTurtle {
+public:
+    explicit PathTurtle(const FractalJob& job)
+        : angle_(job.angle)
+        , colourMode_(job.drawColour == job.backColour)
+        , firstColour_(colourMode_ ? kLime : job.drawColour)
+    {
+    }
+
+    Vector2 at;
+    double heading = 0;
+    std::int8_t code = -1; // -1: the first colour
+
+    bool ColourMode() const { return colourMode_; }
+
+    Colour ColourOf(std::int8_t colourCode) const
+    {
+        return colourCode < 0 ? firstColour_ : ColourPalette[static_cast<std::size_t>(colourCode)];
+    }
+
+    // The direction of the current heading, cached per heading value.
+    const Direction& Heading()
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(heading);
+        CachedDirection& cached = cache_[(bits * 0x9E3779B97F4A7C15ull) >> 56];
+        if (!cached.valid || cached.bits != bits)
+            cached = { true, bits, DirectionOf(heading) };
+        return cached.direction;
+    }
+
+    void Step()
+    {
+        const Direction& d = Heading();
+        at = { at.x + d.cos, at.y - d.sin };
+    }
+
+    void Turn(char turn) { heading = TurnedHeading(heading, angle_, turn); }
+
+    // Continues at the end of a subtree, as if it had been walked.
+    void Pass(const PathSummaries::Summary& summary)
+    {
+        const Vector2 end = Rotate(summary.end, Heading());
+        at = { at.x + end.x, at.y + end.y };
+        if (summary.turn != 0) {
+            Coordinate turned = heading + summary.turn;
+            if (turned > 360)
+                turned -= 360;
+            heading = static_cast<double>(turned);
+        }
+        if (summary.lastCode >= 0)
+            code = summary.lastCode;
+    }
+
+    // Walks the symbols, calling line(from, to) for every "F".
+    template <class LineFunction>
+    void Walk(const char* symbols, std::size_t count, LineFunction&& line)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const char symbol = symbols[i];
+            switch (symbol) {
+            case 'F': {
+                const Vector2 from = at;
+                Step();
+                line(from, at);
+                break;
+            }
+            case 'G':
+                Step();
+                break;
+            case '+':
+            case '-':
+                Turn(symbol);
+                break;
+            default:
+                if (colourMode_ && symbol >= '0' && symbol <= '9')
+                    code = static_cast<std::int8_t>(symbol - '0');
+                break;
+            }
+        }
+    }
+
+private:
+    struct CachedDirection {
+        bool valid = false;
+        std::uint64_t bits = 0;
+        Direction direction;
+    };
+
+    double angle_;
+    bool colourMode_;
+    Colour firstColour_;
+    std::array<CachedDirection, 256> cache_ {};
+};
+
+// Explores generation `depth` of `symbol` as `walk` decides: walk.Decide(symbol, depth) ->
+// Enter either passes the subtree (or stops), or asks to descend, which this does for every
+// subtree that has a summary; one without (deeper than PathSummaries::kDeepest) is left to
+// the expansion, so the answer is then Yes. Kept strings are descended like the rest: the
+// expansion would produce them whole.
+template <class Walk>
+GenerationMap::Enter Explore(
+    const GenerationMap& map, Walk& walk, unsigned char symbol, std::int32_t depth)
+{
+    const GenerationMap::Enter decision = walk.Decide(symbol, depth);
+    if (decision != GenerationMap::Enter::Yes || depth > PathSummaries::kDeepest)
+        return decision;
+    for (const char child : map.Expansion(symbol)) {
+        const GenerationMap::Resolution resolution
+            = map.Resolve(static_cast<unsigned char>(child), depth - 1);
+        switch (resolution.action) {
+        case GenerationMap::Action::Vanish:
+            break;
+        case GenerationMap::Action::Emit:
+            if (!walk.Symbols(&detail::kSymbolBytes[resolution.symbol], 1))
+                return GenerationMap::Enter::Stop;
+            break;
+        case GenerationMap::Action::Piece:
+        case GenerationMap::Action::Descend:
+            if (Explore(map, walk, resolution.symbol, resolution.depth)
+                == GenerationMap::Enter::Stop)
+                return GenerationMap::Enter::Stop;
+            break;
+        }
+    }
+    return GenerationMap::Enter::Passed;
+}
+
+// Produces the final generation through `walk`; false when cancelled.
+template <class Walk>
+bool ExploreGeneration(const GenerationMap& map, std::int32_t iterations, Walk& walk)
+{
+    return map.Expand(
+        iterations,
+        [&walk](const char* symbols, std::size_t count) { return walk.Symbols(symbols, count); },
+        [&map, &walk](unsigned char symbol, std::int32_t depth) {
+            return Explore(map, walk, symbol, depth);
+        });
+}
+
+// The drawing of a view: the sink of the expansion and the question asked before each
+// subtree.
+class ViewWalk {
+public:
+    ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
+        VectorSink& sink, const ProgressCallback& progress)
+        : turtle_(job)
+        , summaries_(map, job.angle, turtle_.ColourMode())
+        , view_(view)
+        , sink_(sink)
+        , progress_(progress)
+    {
+    }
+
+    bool Symbols(const char* symbols, std::size_t count)
+    {
+        statistics.symbolsWalked += count;
+        turtle_.Walk(symbols, count,
+            [this](const Vector2& from, const Vector2& to) { Draw(from, to, turtle_.code); });
+        return progress_.Add(count);
+    }
+
+    GenerationMap::Enter Decide(unsigned char symbol, std::int32_t depth)
+    {
+        const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
+        if (summary == nullptr)
+            return GenerationMap::Enter::Yes;
+        const Vector2 offset = Rotate(summary->centre, turtle_.Heading());
+        const Coordinate x = (turtle_.at.x + offset.x - view_.origin.x) * view_.scale;
+        const Coordinate y = (turtle_.at.y + offset.y - view_.origin.y) * view_.scale;
+        const Coordinate radius = summary->radius * view_.scale;
+        // A line sets pixels up to a pixel and a half from its middle; the slack covers the
+        // rounding of turned summaries.
+        const Coordinate reach = radius * (1 + 0x1p-30L) + 1.5L;
+        if (x + reach < 0 || x - reach > view_.width || y + reach < 0 || y - reach > view_.height) {
+            ++statistics.subtreesPassed;
+            return Pass(*summary);
+        }
+        if (radius >= kDetailPixels)
+            return GenerationMap::Enter::Yes;
+        ++statistics.subtreesDrawnAsLines;
+        const Vector2 from = turtle_.at;
+        const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
+        turtle_.Pass(*summary);
+        if (summary->hasLine)
+            Draw(from, turtle_.at, code);
+        return Count(summary->symbols);
+    }
+
+    bool Finish() const { return progress_.Finish(); }
+
+    ViewStatistics statistics;
+
+private:
+    GenerationMap::Enter Pass(const PathSummaries::Summary& summary)
+    {
+        turtle_.Pass(summary);
+        return Count(summary.symbols);
+    }
+
+    GenerationMap::Enter Count(std::uint64_t symbols)
+    {
+        return progress_.Add(symbols) ? GenerationMap::Enter::Passed : GenerationMap::Enter::Stop;
+    }
+
+    void Draw(const Vector2& from, const Vector2& to, std::int8_t code)
+    {
+        const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
+        const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
+        const auto x2 = static_cast<double>((to.x - view_.origin.x) * view_.scale);
+        const auto y2 = static_cast<double>((to.y - view_.origin.y) * view_.scale);
+        if (std::max(x1, x2) < -1.5 || std::min(x1, x2) > view_.width + 1.5
+            || std::max(y1, y2) < -1.5 || std::min(y1, y2) > view_.height + 1.5)
+            return;
+        ++statistics.linesDrawn;
+        sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+    }
+
+    PathTurtle turtle_;
+    PathSummaries summaries_;
+    ExploreView view_;
+    VectorSink& sink_;
+    ProgressCount progress_;
+};
+
+// The box of the drawn lines, from a box of points known to be on lines: a subtree is
+// looked into only while its disc may reach beyond that box by more than the tolerance.
+// With `coarse` above 0, a subtree whose disc has a smaller radius adds the start of its
+// first line instead: a quick first box, well inside the true one.
+class BoxWalk {
+public:
+    BoxWalk(PathSummaries& summaries, const FractalJob& job, const PathBox& known,
+        Coordinate coarse, bool exact, const ProgressCallback& progress)
+        : box(known)
+        , turtle_(job)
+        , summaries_(summaries)
+        , coarse_(coarse)
+        , exact_(exact)
+        , progress_(progress)
+    {
+    }
+
+    bool Symbols(const char* symbols, std::size_t count)
+    {
+        turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
+            Include(from);
+            Include(to);
+        });
+        return progress_.Add(count);
+    }
+
+    GenerationMap::Enter Decide(unsigned char symbol, std::int32_t depth)
+    {
+        const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
+        if (summary == nullptr)
+            return GenerationMap::Enter::Yes;
+        if (summary->hasLine && summary->radius < coarse_) {
+            const Vector2 first = Rotate(summary->firstLine, turtle_.Heading());
+            Include({ turtle_.at.x + first.x, turtle_.at.y + first.y });
+        } else if (summary->hasLine) {
+            if (box.empty)
+                return GenerationMap::Enter::Yes;
+            const Vector2 offset = Rotate(summary->centre, turtle_.Heading());
+            const Coordinate x = turtle_.at.x + offset.x;
+            const Coordinate y = turtle_.at.y + offset.y;
+            const Coordinate size = std::max(box.high.x - box.low.x, box.high.y - box.low.y);
+            // The slack covers the rounding of turned summaries.
+            const Coordinate reach = summary->radius * (1 + 0x1p-30L);
+            const Coordinate tolerance = exact_ ? 0 : size * 0x1p-24L;
+            if (x - reach < box.low.x - tolerance || x + reach > box.high.x + tolerance
+                || y - reach < box.low.y - tolerance || y + reach > box.high.y + tolerance)
+                return GenerationMap::Enter::Yes;
+        }
+        turtle_.Pass(*summary);
+        return progress_.Add(summary->symbols) ? GenerationMap::Enter::Passed
+                                               : GenerationMap::Enter::Stop;
+    }
+
+    bool Finish() const { return progress_.Finish(); }
+
+    PathBox box;
+
+private:
+    void Include(const Vector2& point)
+    {
+        if (box.empty) {
+            box = { false, point, point };
+            return;
+        }
+        box.low = { std::min(box.low.x, point.x), std::min(box.low.y, point.y) };
+        box.high = { std::max(box.high.x, point.x), std::max(box.high.y, point.y) };
+    }
+
+    PathTurtle turtle_;
+    PathSummaries& summaries_;
+    Coordinate coarse_;
+    bool exact_;
+    ProgressCount progress_;
+};
+
+// A radius below which subtrees are small against the whole drawing: 2^-10 of the largest
+// subtree of the axiom; 0 when none has a summary.
+Coordinate CoarseRadius(const GenerationMap& map, PathSummaries& summaries, const FractalJob& job)
+{
+    Coordinate largest = 0;
+    for (const char root : job.axiom) {
+        const GenerationMap::Resolution resolution
+            = map.Resolve(static_cast<unsigned char>(root), std::max(job.iterations, 0));
+        if (resolution.action == GenerationMap::Action::Piece
+            || resolution.action == GenerationMap::Action::Descend)
+            if (const PathSummaries::Summary* summary
+                = summaries.Find(resolution.symbol, resolution.depth))
+                largest = std::max(largest, summary->radius);
+    }
+    return largest * 0x1p-10L;
+}
+
+} // namespace
+
+DrawOutcome WholePathBox(const FractalJob& job, PathBox& box, const ProgressCallback& progress)
+{
+    box = {};
+    const GenerationMap map(job.axiom, job.rules, job.iterations);
+    if (!map.Fits(job.iterations))
+        return DrawOutcome::Finished;
+    PathSummaries summaries(map, job.angle, job.drawColour == job.backColour);
+    // Each pass reports half of the symbols.
+    const std::uint64_t length = map.Length(job.iterations);
+    const ProgressCallback firstHalf
+        = [&progress](std::uint64_t done) { return !progress || progress(done / 2); };
+    const ProgressCallback secondHalf = [&progress, length](std::uint64_t done) {
+        return !progress || progress(length / 2 + (done - done / 2));
+    };
+    PathBox known;
+    if (const Coordinate coarse = CoarseRadius(map, summaries, job); coarse > 0) {
+        BoxWalk first(summaries, job, known, coarse, true, firstHalf);
+        if (!ExploreGeneration(map, job.iterations, first))
+            return DrawOutcome::Cancelled;
+        known = first.box;
+    }
+    BoxWalk walk(summaries, job, known, 0, length <= kExactBoxSymbols, secondHalf);
+    const bool complete = ExploreGeneration(map, job.iterations, walk);
+    box = walk.box;
+    return complete && walk.Finish() ? DrawOutcome::Finished : DrawOutcome::Cancelled;
+}
+
+ExploreView WholeView(const PathBox& box, int width, int height)
+{
+    ExploreView view;
+    view.width = width;
+    view.height = height;
+    const Coordinate freeWidth = std::max(width, 21) - 20;
+    const Coordinate freeHeight = std::max(height, 21) - 20;
+    Vector2 middle;
+    if (!box.empty) {
+        const Coordinate boxWidth = box.high.x - box.low.x;
+        const Coordinate boxHeight = box.high.y - box.low.y;
+        if (boxWidth > 0 && boxHeight > 0)
+            view.scale = std::min(freeWidth / boxWidth, freeHeight / boxHeight);
+        else if (boxWidth > 0)
+            view.scale = freeWidth / boxWidth;
+        else if (boxHeight > 0)
+            view.scale = freeHeight / boxHeight;
+        middle = { (box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2 };
+    }
+    view.origin = { middle.x - static_cast<Coordinate>(width) / 2 / view.scale,
+        middle.y - static_cast<Coordinate>(height) / 2 / view.scale };
+    return view;
+}
+
+ExploreView ZoomedView(const ExploreView& whole, double zoom, double centreX, double centreY)
+{
+    ExploreView view = whole;
+    const Vector2 centre { whole.origin.x + centreX * whole.width / whole.scale,
+        whole.origin.y + centreY * whole.height / whole.scale };
+    view.scale = whole.scale * zoom;
+    view.origin = { centre.x - static_cast<Coordinate>(whole.width) / 2 / view.scale,
+        centre.y - static_cast<Coordinate>(whole.height) / 2 / view.scale };
+    return view;
+}
+
+DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const ExploreView& view,
+    const ProgressCallback& progress, ViewDetail detail, ViewStatistics* statistics)
+{
+    const GenerationMap map(job.axiom, job.rules, job.iterations);
+    if (!map.Fits(job.iterations))
+        return DrawOutcome::Finished;
+    ViewWalk walk(map, job, view, sink, progress);
+    const bool complete = detail == ViewDetail::Full ? map.Expand(job.iterations,
+                              [&walk](const char* symbols, std::size_t count) {
+                                  return walk.Symbols(symbols, count);
+                              })
+                                                     : ExploreGeneration(map, job.iterations, walk);
+    if (statistics)
+        *statistics = walk.statistics;
+    return complete && walk.Finish() ? DrawOutcome::Finished : DrawOutcome::Cancelled;
+}
+
+} // namespace ramivex
