@@ -2,8 +2,8 @@
 # Both first install the Debian packages the build needs when run as root.
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev \
-            libpng-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation xdg-utils \
-            xvfb xdotool x11-apps imagemagick desktop-file-utils clang libclang-rt-14-dev \
+            libpng-dev libcairo2-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation \
+            xdg-utils xvfb xdotool x11-apps imagemagick desktop-file-utils clang libclang-rt-14-dev \
             lintian appstream
 
 BUILD      ?= build

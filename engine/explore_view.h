@@ -60,7 +60,7 @@ enum class ViewDetail {
     Full,
 };
 
-inline constexpr Coordinate kDetailPixels = 0.5L;
+inline constexpr Coordinate kDetailPixels = 0.25L;
 
 // What a view's drawing did, for measurements.
 struct ViewStatistics {
