@@ -33,6 +33,7 @@ class BitmapView;
 class DefinitionBox;
 class Dialogs;
 class EditingDoneFilter;
+class ExploreController;
 class MenuItem;
 class NumberBox;
 class TaskProgress;
@@ -89,6 +90,11 @@ public:
     MenuItem* mOptionsDrawing3;
     MenuItem* mOptionsDrawing4;
     MenuItem* mOptionsDrawingFit;
+    QMenu* mView;
+    MenuItem* mViewWhole;
+    MenuItem* mViewZoomIn;
+    MenuItem* mViewZoomOut;
+    MenuItem* mViewDesigned;
     QMenu* mHelp;
     MenuItem* mHelpLSystems;
     MenuItem* mHelpHelp;
@@ -122,6 +128,8 @@ public:
     // Runs on the worker thread before the work of every long task; empty in the program. A
     // test sets it to make the work fail as a lack of memory would.
     std::function<void()> fnBeforeTaskWork;
+    // Exploring the drawing with zoom and pan over the drawing area (the View menu).
+    ExploreController* exExplore;
 
     // Start-up, New and Exit.
     void FormCreate();
@@ -155,6 +163,10 @@ public:
     void mOptionsDrawing2Click();
     void mOptionsDrawing3Click();
     void mOptionsDrawing4Click();
+    void mViewWholeClick();
+    void mViewZoomInClick();
+    void mViewZoomOutClick();
+    void mViewDesignedClick();
     void mHelpLSystemsClick();
     void mHelpHelpClick();
     void mHelpAboutClick();
@@ -179,6 +191,13 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
+    // The View menu, after Options, and the explorer it drives.
+    void CreateExplore();
+    // The View items and Save Picture As as exploring starts or ends.
+    void ExploreStateChanged();
+    // Save Picture As while exploring: the view asked for last, as a PNG image of the area's
+    // device size, or an SVG or PDF document of it.
+    void SaveExplorePicture();
 
     // Reads a definition file into the definition box and keeps its encoding. A failure, or
     // bytes that are not valid in the file's encoding, are reported in one dialog naming the

@@ -9,6 +9,7 @@
 #include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
 #include "ui/draw_job.h"
+#include "ui/explore_controller.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
 #include "ui/tf_ramivex.h"
@@ -38,6 +39,7 @@ void TfRamivex::btDrawClick()
 {
     if (activeTask_)
         return;
+    exExplore->Leave();
     const FractalDefinition definition = ReadBoxDefinition();
 
     // The definition's start point and step length go into the boxes even when a later line
@@ -105,6 +107,7 @@ void TfRamivex::btFitClick()
 {
     if (activeTask_)
         return;
+    exExplore->Leave();
     const FractalDefinition definition = ReadBoxDefinition();
     DefinitionError error = definition.error;
     if (!error.IsError())

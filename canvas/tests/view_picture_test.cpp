@@ -47,7 +47,7 @@ std::vector<FractalJob> SampleJobs()
         std::string bytes;
         EXPECT_TRUE(ReadFileBytes(entry.path().string(), bytes).Ok());
         const FractalDefinition definition
-            = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, '.');
+            = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, ".");
         EXPECT_FALSE(definition.error.IsError()) << entry.path();
         jobs.push_back(JobOf(definition));
     }
