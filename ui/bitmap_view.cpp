@@ -117,8 +117,8 @@ void BitmapView::PaintExplored(QPainter& painter, const QRect& target)
 {
     const QTransform logical = painter.worldTransform();
     const QTransform toDevice = painter.deviceTransform();
-    const QTransform fromTarget = QTransform::fromTranslate(target.left(), target.top())
-        * toDevice.inverted() * logical;
+    const QTransform fromTarget
+        = QTransform::fromTranslate(target.left(), target.top()) * toDevice.inverted() * logical;
     painter.setWorldTransform(fromTarget);
     painter.setClipRect(QRect(QPoint(0, 0), target.size()));
     painter.fillRect(QRect(QPoint(0, 0), target.size()), exploredBackground_);

@@ -175,15 +175,14 @@ double ExploreController::Zoom() const
     return ZoomOf(CurrentView(), WholeView(*target_.box, target_.width, target_.height));
 }
 
-// The view asked for last; the whole view stands for itself once the box is known, and
-// until then the last picture's view does.
+// The view asked for last; the whole view stands for itself once the box is known.
 ExploreView ExploreController::CurrentView() const
 {
     if (target_.view)
         return *target_.view;
     if (target_.box)
         return WholeView(*target_.box, target_.width, target_.height);
-    return shownView_;
+    return standIn_;
 }
 
 QPointF ExploreController::Centre() const
@@ -201,16 +200,23 @@ void ExploreController::ShowWhole()
     job->drawColour = colours.drawColour;
     job->backColour = colours.backColour;
     const bool samePath = exploring_ && SamePath(*job, target_.job);
-    if (!exploring_ || !samePath) {
-        const std::optional<PathBox> box = samePath ? target_.box : std::nullopt;
-        target_ = ExploreTarget {};
-        target_.box = box;
-    }
-    target_.job = *job;
-    if (!exploring_) {
+    // Until the whole view is known the view shown stands for it, so that a zoom or pan
+    // meanwhile starts from what the user sees.
+    const QSize size = area_.DeviceRect().size();
+    if (exploring_) {
+        standIn_ = CurrentView();
+    } else {
         // The whole view grows out of the area's picture, designed or blank.
         shownImage_ = area_.ShownImage();
-        shownView_ = DesignedView(target_.job, shownImage_.width(), shownImage_.height(), 1.0);
+        shownView_ = DesignedView(*job, shownImage_.width(), shownImage_.height(), 1.0);
+        standIn_ = DesignedView(*job, size.width(), size.height(),
+            static_cast<double>(size.width()) / std::max(1, shownImage_.width()));
+    }
+    const std::optional<PathBox> box = samePath ? target_.box : std::nullopt;
+    target_ = ExploreTarget {};
+    target_.box = box;
+    target_.job = *job;
+    if (!exploring_) {
         exploring_ = true;
         if (stateChanged)
             stateChanged();
@@ -255,9 +261,8 @@ void ExploreController::ZoomAt(QPointF at, double factor)
     if (!EnsureExploring())
         return;
     const ExploreView view = CurrentView();
-    const ExploreView whole = target_.box
-        ? WholeView(*target_.box, target_.width, target_.height)
-        : view;
+    const ExploreView whole
+        = target_.box ? WholeView(*target_.box, target_.width, target_.height) : view;
     Request(ZoomedAbout(view, whole, at, factor));
 }
 
@@ -300,6 +305,10 @@ void ExploreController::Request(std::optional<ExploreView> view)
         target_.height = size.height();
     }
     target_.view = view;
+    if (target_.view) {
+        target_.view->width = target_.width;
+        target_.view->height = target_.height;
+    }
     ++serial_;
     userCancelled_ = false;
     ShowPreview();

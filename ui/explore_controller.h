@@ -129,6 +129,8 @@ private:
     // The last picture drawn and the view it shows, in its own pixels.
     QImage shownImage_;
     ExploreView shownView_;
+    // The view that stands for the whole one while its box is worked out.
+    ExploreView standIn_;
     std::optional<QPointF> dragFrom_;
     std::unique_ptr<ProgressDialog> progress_;
     QTimer progressOpener_;

@@ -20,7 +20,8 @@ ExploreView DesignedView(const FractalJob& job, int width, int height, double de
     return view;
 }
 
-ExploreView ZoomedAbout(const ExploreView& view, const ExploreView& whole, QPointF at, double factor)
+ExploreView ZoomedAbout(
+    const ExploreView& view, const ExploreView& whole, QPointF at, double factor)
 {
     const Coordinate low = whole.scale * static_cast<Coordinate>(kMinExploreZoom);
     const Coordinate high = whole.scale * static_cast<Coordinate>(kMaxExploreZoom);

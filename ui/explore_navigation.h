@@ -26,8 +26,7 @@ inline constexpr double kMenuZoom = 2.0;
 // start point's pixel centre at the path's origin and `job.displacement` pixels a step, the
 // picture scaled by `devicePerPicture` device pixels a picture pixel. A displacement below 1
 // counts as 1.
-ExploreView DesignedView(
-    const FractalJob& job, int width, int height, double devicePerPicture);
+ExploreView DesignedView(const FractalJob& job, int width, int height, double devicePerPicture);
 
 // `view` zoomed by `factor` about the device point `at`: the path point under it stays there.
 // The zoom relative to `whole` stays within kMinExploreZoom .. kMaxExploreZoom.

@@ -47,7 +47,8 @@ ExploreType ExploreTypeOf(const QString& path, int filterIndex)
     for (const ExploreType& type : kExploreTypes)
         if (suffix == FromUtf8(std::string(type.extension.substr(1))))
             return type;
-    const auto index = filterIndex >= 0 && filterIndex < 3 ? static_cast<std::size_t>(filterIndex) : 0;
+    const auto index
+        = filterIndex >= 0 && filterIndex < 3 ? static_cast<std::size_t>(filterIndex) : 0;
     return kExploreTypes[index];
 }
 
@@ -59,8 +60,8 @@ void TfRamivex::CreateExplore()
     mView->setObjectName(QStringLiteral("mView"));
     mView->menuAction()->setObjectName(QStringLiteral("mView"));
     mMenu->insertMenu(mHelp->menuAction(), mView);
-    const auto item = [this](const char* name, const QString& caption,
-                          void (TfRamivex::*handler)(), const QKeySequence& keys) {
+    const auto item = [this](const char* name, const QString& caption, void (TfRamivex::*handler)(),
+                          const QKeySequence& keys) {
         auto* menuItem = new MenuItem(QString::fromLatin1(name), caption, mView);
         menuItem->OnClick([this, handler] { (this->*handler)(); });
         menuItem->setShortcut(keys);
