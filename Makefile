@@ -4,10 +4,11 @@
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev \
             libpng-dev libcairo2-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation \
             xdg-utils xvfb xdotool x11-apps imagemagick desktop-file-utils clang libclang-rt-14-dev \
-            lintian appstream
+            lintian appstream clang-format
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -17,7 +18,8 @@ WERROR     ?= $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 SAMPLE     ?= samples/koch-snowflake.rvl
 
-.PHONY: all deps build run test test-asan test-fuzz fuzz fuzz-build bench package screenshot clean
+.PHONY: all deps build run test format format-check test-asan test-tsan test-fuzz fuzz \
+        fuzz-build bench package screenshot clean
 
 all: build
 
@@ -38,26 +40,47 @@ deps:
 	fi
 
 build: deps
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMIVEX_WERROR=$(WERROR) $(CMAKE_ARGS)
+	@[ -f $(BUILD)/build.ninja ] || cmake --preset default -B $(BUILD) -DRAMIVEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	cd $(BUILD)/run && ./ramivex $(SAMPLE)
 
 test: build
+	$(MAKE) --no-print-directory format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
 
+# The C++ files git tracks, in the layout of .clang-format: `make format` rewrites them,
+# `make format-check` names those that differ.
+format: deps
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+
+format-check: deps
+	@if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	  echo "Not a git checkout: the layout check is left out"; \
+	else \
+	  git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror \
+	    || { echo "Files differ from .clang-format's layout: run make format"; exit 1; }; \
+	fi
+
 test-asan: deps
-	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAMIVEX_SANITIZE=ON -DRAMIVEX_WERROR=$(WERROR) $(CMAKE_ARGS)
+	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake --preset asan -B $(ASAN_BUILD) -DRAMIVEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The window's tests under ThreadSanitizer: the long tasks draw on a worker thread.
+test-tsan: deps
+	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake --preset tsan -B $(TSAN_BUILD) -DRAMIVEX_WERROR=$(WERROR) $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target ui_tests ramivex ramivex_samples ramivex_help
+	ctest --test-dir $(TSAN_BUILD) -L window -LE real-window --output-on-failure -j $(JOBS)
+
 # The libFuzzer targets (clang, in a build folder of their own).
 fuzz-build: deps
-	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMIVEX_FUZZ=ON -DRAMIVEX_GUI=OFF $(CMAKE_ARGS)
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake --preset fuzz -B $(FUZZ_BUILD) -DRAMIVEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) --target ramivex_fuzz -j $(JOBS)
 
 # Every target for a bounded number of runs with a fixed seed: a finding reproduces.
@@ -74,7 +97,7 @@ fuzz: fuzz-build
 	done
 
 bench: deps
-	@[ -f build-bench/build.ninja ] || cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAMIVEX_BENCH=ON -DRAMIVEX_GUI=OFF
+	@[ -f build-bench/build.ninja ] || cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ramivex_bench
 	@# The same Koch walk by the npm library lindenmayer, for comparison, where Node.js is present.
@@ -102,4 +125,4 @@ screenshot: build
 	cp $(BUILD)/packaging/screenshot.png docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) build-bench

@@ -23,7 +23,7 @@ struct DrawingData {
 // more) in that order; the first failure only. An empty text keeps the default (-1, -1, 0),
 // so an empty box always fails; a text that is not a plain decimal numeral up to 2147483647
 // (a sign, a blank, more than 255 characters) counts as out of range.
-DrawingData CheckDrawingData(std::string_view x0Text, std::string_view y0Text,
-    std::string_view displacementText);
+DrawingData CheckDrawingData(
+    std::string_view x0Text, std::string_view y0Text, std::string_view displacementText);
 
 } // namespace ramivex

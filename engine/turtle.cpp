@@ -137,9 +137,10 @@ double Turtle::TurnedDegrees(double degrees, double angle, std::size_t side)
 
 std::int32_t Turtle::Turn(std::size_t side)
 {
-    const std::int32_t next = StateOf(TurnedDegrees(headings_[heading_].degrees, angle_, side));
+    const std::int32_t next = StateOf(
+        TurnedDegrees(headings_[static_cast<std::size_t>(heading_)].degrees, angle_, side));
     if (heading_ != kUncached && next != kUncached)
-        headings_[heading_].after[side] = next;
+        headings_[static_cast<std::size_t>(heading_)].after[side] = next;
     return next;
 }
 

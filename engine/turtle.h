@@ -92,7 +92,7 @@ public:
             // One way for both turns, the side chosen without a branch: the two are equally
             // hard to predict in a fractal.
             const std::size_t side = Side(symbol);
-            const std::int32_t next = headings_[heading_].after[side];
+            const std::int32_t next = headings_[static_cast<std::size_t>(heading_)].after[side];
             heading_ = next != kUnknown ? next : Turn(side);
             break;
         }
@@ -126,7 +126,7 @@ public:
     Point Position() const { return at_; }
 
     // The heading in degrees, 0 pointing right, growing counter-clockwise on screen.
-    double Heading() const { return headings_[heading_].degrees; }
+    double Heading() const { return headings_[static_cast<std::size_t>(heading_)].degrees; }
 
     Colour PenColour() const { return penColour_; }
 
@@ -222,7 +222,7 @@ private:
     // by the formula itself.
     template <bool draw> void Step()
     {
-        const HeadingState& state = headings_[heading_];
+        const HeadingState& state = headings_[static_cast<std::size_t>(heading_)];
         const double xFromCorner = std::fabs(xb_ - kBias);
         const double yFromCorner = std::fabs(yb_ - kBias);
         // False for the NaN that the biased position holds far out or once stopped.

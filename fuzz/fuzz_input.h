@@ -63,6 +63,9 @@ inline void Require(bool holds, std::string_view property, std::string_view deta
 {
     if (holds)
         return;
+    // printf is given no null pointer, not even for an empty text.
+    if (detail.empty())
+        detail = "";
     std::fprintf(stderr, "Property failed: %.*s\n%.*s\n", static_cast<int>(property.size()),
         property.data(), static_cast<int>(detail.size()), detail.data());
     std::abort();
