@@ -20,7 +20,6 @@
 #include <QXmlStreamReader>
 
 #include <map>
-
 #include <unistd.h>
 
 namespace ramivex::testing {
