@@ -76,6 +76,7 @@ bench: deps
 	@[ -f build-bench/build.ninja ] || cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAMIVEX_BENCH=ON -DRAMIVEX_GUI=OFF
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ramivex_bench
+	./build-bench/bench/ramivex_explore_bench
 	@# The same Koch walk by the npm library lindenmayer, for comparison, where Node.js is present.
 	@if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then \
 	  [ -d build-bench/peer/node_modules/lindenmayer ] || \

@@ -29,7 +29,7 @@ public:
             smoothing == Smoothing::Antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_set_line_width(cairo_, 1.0);
         cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_BEVEL);
     }
 
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
