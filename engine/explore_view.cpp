@@ -222,11 +222,17 @@ public:
         if (radius >= kDetailPixels)
             return GenerationMap::Enter::Yes;
         ++statistics.subtreesDrawnAsLines;
-        const Vector2 from = turtle_.at;
+        // From the start of its first line to the end of its last: moves before and after
+        // draw nothing.
+        const Direction& heading = turtle_.Heading();
+        const Vector2 first = Rotate(summary->firstLine, heading);
+        const Vector2 last = Rotate(summary->lastLine, heading);
+        const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
+        const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
         turtle_.Pass(*summary);
         if (summary->hasLine)
-            Draw(from, turtle_.at, code);
+            Draw(from, to, code);
         return Count(summary->symbols);
     }
 
