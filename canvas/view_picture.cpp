@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <vector>
 
 namespace ramivex {
 
@@ -28,7 +29,7 @@ public:
             smoothing == Smoothing::Antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_set_line_width(cairo_, 1.0);
         cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_BEVEL);
     }
 
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
@@ -115,49 +116,90 @@ PictureResult WriteDocument(std::ostream& out, PictureFormat format, const Fract
     return result;
 }
 
-// Bands of at most this many bytes of pixels.
+// Bands of at most this many bytes of pixels, in tiles no wider than cairo's images.
 constexpr std::int64_t kBandBytes = std::int64_t { 16 } << 20;
+constexpr int kTileWidth = 16384;
+
+// One band of the picture: its tiles from left to right, each a view of its own.
+class Band {
+public:
+    Band(const ExploreView& view, int top, int rows)
+        : top_(top)
+    {
+        for (int left = 0; left < view.width; left += kTileWidth)
+            tiles_.push_back(
+                std::make_unique<ViewImage>(std::min(kTileWidth, view.width - left), rows));
+    }
+
+    bool Ok() const
+    {
+        return std::all_of(
+            tiles_.begin(), tiles_.end(), [](const auto& tile) { return tile->Ok(); });
+    }
+
+    int Top() const { return top_; }
+
+    int Bottom() const { return top_ + tiles_.front()->Height(); }
+
+    DrawOutcome Draw(const FractalJob& job, const ExploreView& view, Smoothing smoothing,
+        const ProgressCallback& progress)
+    {
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            ExploreView part = view;
+            part.width = tiles_[i]->Width();
+            part.height = tiles_[i]->Height();
+            part.origin.x += static_cast<Coordinate>(i) * kTileWidth / view.scale;
+            part.origin.y += top_ / view.scale;
+            if (DrawViewImage(*tiles_[i], job, part, smoothing, progress) == DrawOutcome::Cancelled)
+                return DrawOutcome::Cancelled;
+        }
+        return DrawOutcome::Finished;
+    }
+
+    void Row(int y, std::uint8_t* rgb) const
+    {
+        for (const auto& tile : tiles_)
+            for (int x = 0; x < tile->Width(); ++x) {
+                const std::uint32_t pixel = tile->Pixel(x, y - top_);
+                *rgb++ = static_cast<std::uint8_t>(pixel >> 16);
+                *rgb++ = static_cast<std::uint8_t>(pixel >> 8);
+                *rgb++ = static_cast<std::uint8_t>(pixel);
+            }
+    }
+
+private:
+    int top_;
+    std::vector<std::unique_ptr<ViewImage>> tiles_;
+};
 
 PictureResult WritePng(std::ostream& out, const FractalJob& job, const ExploreView& view,
     Smoothing smoothing, const ProgressCallback& progress)
 {
     const int bandRows = static_cast<int>(
         std::clamp<std::int64_t>(kBandBytes / (std::int64_t { 4 } * view.width), 1, view.height));
-    const int bands = (view.height + bandRows - 1) / bandRows;
+    const auto bands = static_cast<std::uint64_t>((view.height + bandRows - 1) / bandRows);
     const std::uint64_t length = GenerationLength(job.axiom, job.rules, job.iterations);
     PictureResult result;
-    std::unique_ptr<ViewImage> band;
-    int bandTop = 0;
-    int bandIndex = -1;
+    std::unique_ptr<Band> band;
+    std::uint64_t bandIndex = 0;
     const auto rows = [&](int y, std::uint8_t* rgb) {
-        if (band == nullptr || y >= bandTop + band->Height()) {
-            ++bandIndex;
-            bandTop = bandIndex * bandRows;
-            band = std::make_unique<ViewImage>(
-                view.width, std::min(bandRows, view.height - bandTop));
+        if (band == nullptr || y >= band->Bottom()) {
+            band.reset(); // one band in memory at a time
+            band = std::make_unique<Band>(view, y, std::min(bandRows, view.height - y));
             if (!band->Ok()) {
                 result.error = "not enough memory for the picture";
                 return false;
             }
-            ExploreView part = view;
-            part.height = band->Height();
-            part.origin.y += bandTop / view.scale;
+            // Each band counts its share of the symbols.
             const auto share = [&](std::uint64_t done) {
-                return !progress
-                    || progress(length / static_cast<std::uint64_t>(bands)
-                            * static_cast<std::uint64_t>(bandIndex)
-                        + done / static_cast<std::uint64_t>(bands));
+                return !progress || progress(length / bands * bandIndex + done / bands);
             };
-            result.outcome = DrawViewImage(*band, job, part, smoothing, share);
+            ++bandIndex;
+            result.outcome = band->Draw(job, view, smoothing, share);
             if (result.outcome == DrawOutcome::Cancelled)
                 return false;
         }
-        for (int x = 0; x < view.width; ++x) {
-            const std::uint32_t pixel = band->Pixel(x, y - bandTop);
-            *rgb++ = static_cast<std::uint8_t>(pixel >> 16);
-            *rgb++ = static_cast<std::uint8_t>(pixel >> 8);
-            *rgb++ = static_cast<std::uint8_t>(pixel);
-        }
+        band->Row(y, rgb);
         return true;
     };
     if (!StreamPng(out, view.width, view.height, rows) && result.error.empty()

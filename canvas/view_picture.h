@@ -51,7 +51,7 @@ private:
 };
 
 // Draws `view` of the final generation of `job` into `image` on its background colour, with
-// lines one pixel wide (round ends and joins). `progress` as for DrawView.
+// lines one pixel wide (round ends, bevelled joins). `progress` as for DrawView.
 DrawOutcome DrawViewImage(ViewImage& image, const FractalJob& job, const ExploreView& view,
     Smoothing smoothing, const ProgressCallback& progress = {},
     ViewDetail detail = ViewDetail::LevelOfDetail);

@@ -2,6 +2,7 @@
 
 #include "cli/printable_name.h"
 #include "cli/terminal_progress.h"
+#include "cli/view_options.h"
 #include "codec/atomic_file_writer.h"
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
@@ -103,6 +104,7 @@ struct RenderRequest {
     bool fit = false;
     bool help = false;
     std::optional<std::string> file;
+    ViewOptions view;
 };
 
 char LowerAscii(char c)
@@ -201,6 +203,8 @@ std::string ParseArguments(const std::vector<std::string>& args, RenderRequest& 
                 note("option " + name + " takes no value");
             continue;
         }
+        if (TakeViewOption(name, inlineValue, args, i, request.view, fault))
+            continue;
         if (name != "-o" && name != "--scheme" && name != "--x0" && name != "--y0"
             && name != "--displacement") {
             note("unknown option " + arg);
@@ -220,7 +224,7 @@ std::string ParseArguments(const std::vector<std::string>& args, RenderRequest& 
         if (name == "-o") {
             request.outputPath = value;
             request.format = FormatOf(value);
-            if (request.format == OutputFormat::None)
+            if (request.format == OutputFormat::None && !IsPdfName(value))
                 note("the output name must end in .png or .svg: " + value);
         } else if (name == "--scheme") {
             request.scheme = FindScheme(value);
@@ -239,6 +243,7 @@ std::string ParseArguments(const std::vector<std::string>& args, RenderRequest& 
 
     if (!request.file)
         note("no definition file given");
+    note(CheckViewOptions(request.view, request.outputPath));
     if (request.check && (request.expand || !request.outputPath.empty()))
         note("--check cannot be combined with -o or --expand");
     if (request.scheme == kColoredOnBlack && !request.alphabet.colourCodes)
@@ -339,6 +344,21 @@ int WriteSvg(const std::string& path, const FractalJob& job, std::ostream& err,
     return kExitOk;
 }
 
+int WriteView(const std::string& path, const FractalJob& job, const ViewOptions& view,
+    std::ostream& err, const RendererEnvironment& environment)
+{
+    const ViewFileResult result = WriteViewFile(path, job, view, err, environment);
+    switch (result.kind) {
+    case ViewFileResult::Kind::Written:
+        break;
+    case ViewFileResult::Kind::Interrupted:
+        return ReportInterrupted(path, err);
+    case ViewFileResult::Kind::CannotWrite:
+        return ReportWriteFailure(path, result.reason, err);
+    }
+    return kExitOk;
+}
+
 // Replaces the start point and step length of `request` by the ones that fit the drawing to
 // the area. A drawing without lines, like one too large for the area, is refused with the
 // window's message for it: the window's Fit then also changes nothing and draws nothing.
@@ -409,7 +429,13 @@ int PrintSummary(const std::string& file, const FractalDefinition& definition, s
 
 std::string_view RendererUsage()
 {
-    return kUsage;
+    static const std::string usage = [] {
+        // The view options come before --help and what follows it.
+        std::string text(kUsage);
+        text.insert(text.find("\n  --help"), std::string("\n").append(ViewOptionsUsage()));
+        return text;
+    }();
+    return usage;
 }
 
 int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -418,14 +444,14 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
     RenderRequest request;
     const std::string fault = ParseArguments(args, request);
     if (request.help) {
-        out << kUsage;
+        out << RendererUsage();
         out.flush();
         return out.good() ? kExitOk
                           : ReportWriteFailure("standard output", "the output stream failed", err);
     }
     // The fault quotes the arguments it is about.
     if (!fault.empty()) {
-        err << kProgram << ": " << PrintableName(fault) << '\n' << kUsage;
+        err << kProgram << ": " << PrintableName(fault) << '\n' << RendererUsage();
         return kExitUsage;
     }
     const Scheme& scheme = kSchemes[request.scheme.value_or(
@@ -472,10 +498,16 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
 
     if (request.check)
         return kExitOk;
-    if (request.format == OutputFormat::None && !request.expand) {
+    const bool drawsView = request.view.Any();
+    if (request.format == OutputFormat::None && !drawsView && !request.expand) {
         return PrintSummary(*request.file, definition, out, err);
     }
-    if (request.format != OutputFormat::None) {
+    if (drawsView) {
+        const FractalJob job = JobOf(fractal, scheme);
+        if (const int status = WriteView(request.outputPath, job, request.view, err, environment);
+            status != kExitOk)
+            return status;
+    } else if (request.format != OutputFormat::None) {
         const FractalJob job = JobOf(fractal, scheme);
         const int status = request.format == OutputFormat::Png
             ? WritePng(request.outputPath, job, err, environment)

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <unordered_map>
 
 namespace ramivex {
 
@@ -221,11 +222,17 @@ public:
         if (radius >= kDetailPixels)
             return GenerationMap::Enter::Yes;
         ++statistics.subtreesDrawnAsLines;
-        const Vector2 from = turtle_.at;
+        // From the start of its first line to the end of its last: moves before and after
+        // draw nothing.
+        const Direction& heading = turtle_.Heading();
+        const Vector2 first = Rotate(summary->firstLine, heading);
+        const Vector2 last = Rotate(summary->lastLine, heading);
+        const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
+        const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
         turtle_.Pass(*summary);
         if (summary->hasLine)
-            Draw(from, turtle_.at, code);
+            Draw(from, to, code);
         return Count(summary->symbols);
     }
 
@@ -340,6 +347,140 @@ private:
     ProgressCount progress_;
 };
 
+// The exact box of the drawn lines where the walk meets few distinct headings: boxes of
+// subtrees per (symbol, depth, heading value), composed with the designed turn arithmetic,
+// so every heading is the designed one. Gives up (nullopt) past kMostBoxes of them, where
+// the headings keep drifting, or below PathSummaries::kDeepest.
+class HeadingBoxes {
+public:
+    HeadingBoxes(const GenerationMap& map, double angle)
+        : map_(map)
+        , angle_(angle)
+    {
+    }
+
+    struct Walked {
+        bool hasLine = false;
+        Vector2 low; // of the lines' end points, relative to the start
+        Vector2 high;
+        Vector2 end;
+        double heading = 0; // the heading after the walk
+    };
+
+    // The walk of the resolved subtree from `heading`; false when given up.
+    bool Of(const GenerationMap::Resolution& resolution, double heading, Walked& walked)
+    {
+        walked = {};
+        walked.heading = heading;
+        switch (resolution.action) {
+        case GenerationMap::Action::Vanish:
+            return true;
+        case GenerationMap::Action::Emit:
+            OfSymbol(resolution.symbol, walked);
+            return true;
+        case GenerationMap::Action::Piece:
+        case GenerationMap::Action::Descend:
+            break;
+        }
+        if (resolution.depth > PathSummaries::kDeepest || kept_.size() >= kMostBoxes)
+            return false;
+        const Key key { resolution.symbol, resolution.depth,
+            std::bit_cast<std::uint64_t>(heading) };
+        if (const auto found = kept_.find(key); found != kept_.end()) {
+            walked = found->second;
+            return true;
+        }
+        for (const char child : map_.Expansion(resolution.symbol)) {
+            Walked part;
+            if (!Of(map_.Resolve(static_cast<unsigned char>(child), resolution.depth - 1),
+                    walked.heading, part))
+                return false;
+            Append(walked, part);
+        }
+        kept_.emplace(key, walked);
+        return true;
+    }
+
+    static void Append(Walked& whole, const Walked& part)
+    {
+        if (part.hasLine) {
+            const Vector2 low { whole.end.x + part.low.x, whole.end.y + part.low.y };
+            const Vector2 high { whole.end.x + part.high.x, whole.end.y + part.high.y };
+            whole.low = whole.hasLine
+                ? Vector2 { std::min(whole.low.x, low.x), std::min(whole.low.y, low.y) }
+                : low;
+            whole.high = whole.hasLine
+                ? Vector2 { std::max(whole.high.x, high.x), std::max(whole.high.y, high.y) }
+                : high;
+            whole.hasLine = true;
+        }
+        whole.end = { whole.end.x + part.end.x, whole.end.y + part.end.y };
+        whole.heading = part.heading;
+    }
+
+private:
+    static constexpr std::size_t kMostBoxes = std::size_t { 1 } << 18;
+
+    struct Key {
+        unsigned char symbol;
+        std::int32_t depth;
+        std::uint64_t heading;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return static_cast<std::size_t>((key.heading * 0x9E3779B97F4A7C15ull)
+                ^ (static_cast<std::uint64_t>(key.depth) << 8 | key.symbol));
+        }
+    };
+
+    void OfSymbol(unsigned char symbol, Walked& walked) const
+    {
+        switch (symbol) {
+        case 'F':
+        case 'G': {
+            const Direction d = DirectionOf(walked.heading);
+            walked.end = { d.cos, -d.sin };
+            walked.hasLine = symbol == 'F';
+            walked.low
+                = { std::min<Coordinate>(0, walked.end.x), std::min<Coordinate>(0, walked.end.y) };
+            walked.high
+                = { std::max<Coordinate>(0, walked.end.x), std::max<Coordinate>(0, walked.end.y) };
+            break;
+        }
+        case '+':
+        case '-':
+            walked.heading = TurnedHeading(walked.heading, angle_, static_cast<char>(symbol));
+            break;
+        default:
+            break;
+        }
+    }
+
+    const GenerationMap& map_;
+    double angle_;
+    std::unordered_map<Key, Walked, KeyHash> kept_;
+};
+
+// The box by HeadingBoxes; false when they gave up.
+bool ExactBox(const GenerationMap& map, const FractalJob& job, PathBox& box)
+{
+    HeadingBoxes boxes(map, job.angle);
+    HeadingBoxes::Walked whole;
+    for (const char root : job.axiom) {
+        HeadingBoxes::Walked part;
+        if (!boxes.Of(map.Resolve(static_cast<unsigned char>(root), std::max(job.iterations, 0)),
+                whole.heading, part))
+            return false;
+        HeadingBoxes::Append(whole, part);
+    }
+    box = { !whole.hasLine, whole.hasLine ? whole.low : Vector2 {},
+        whole.hasLine ? whole.high : Vector2 {} };
+    return true;
+}
+
 // A radius below which subtrees are small against the whole drawing: 2^-10 of the largest
 // subtree of the axiom; 0 when none has a summary.
 Coordinate CoarseRadius(const GenerationMap& map, PathSummaries& summaries, const FractalJob& job)
@@ -365,6 +506,9 @@ DrawOutcome WholePathBox(const FractalJob& job, PathBox& box, const ProgressCall
     const GenerationMap map(job.axiom, job.rules, job.iterations);
     if (!map.Fits(job.iterations))
         return DrawOutcome::Finished;
+    if (ExactBox(map, job, box))
+        return progress && !progress(map.Length(job.iterations)) ? DrawOutcome::Cancelled
+                                                                 : DrawOutcome::Finished;
     PathSummaries summaries(map, job.angle, job.drawColour == job.backColour);
     // Each pass reports half of the symbols.
     const std::uint64_t length = map.Length(job.iterations);

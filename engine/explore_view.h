@@ -32,11 +32,13 @@ struct PathBox {
     Vector2 high;
 };
 
-// The box of the job's drawn lines. Exact (every end point looked at, to the rounding of the
-// sums) for final generations of up to kExactBoxSymbols symbols; beyond, subtrees that
-// cannot reach beyond the box by more than 2^-24 of its size are not looked into, so the box
-// may be smaller than the exact one by that much, a ten-thousandth of a pixel in a whole
-// view. Cancelled when `progress` returns false; the box is then unfinished.
+// The box of the job's drawn lines. Where the walk meets at most a few hundred thousand
+// (subtree, heading) pairs, as every angle whose headings do not drift does, it is composed
+// from exact boxes per subtree and heading, with the designed headings: exact to the
+// rounding of the sums, at any depth. Otherwise the ideal-path summaries bound it: exact
+// (every end point looked at) for final generations of up to kExactBoxSymbols symbols, and
+// beyond that within 2^-24 of its size (smaller by at most that), a ten-thousandth of a pixel
+// in a whole view. Cancelled when `progress` returns false; the box is then unfinished.
 DrawOutcome WholePathBox(
     const FractalJob& job, PathBox& box, const ProgressCallback& progress = {});
 
@@ -54,13 +56,13 @@ ExploreView ZoomedView(const ExploreView& whole, double zoom, double centreX, do
 
 enum class ViewDetail {
     // Subtrees whose disc misses the view are passed over in one jump, those whose disc has
-    // a radius below kDetailPixels are drawn as one line from start to end.
+    // a radius below kDetailPixels (half a pixel) are drawn as one line.
     LevelOfDetail,
     // Every step of the path is walked, every visible line drawn: for comparison.
     Full,
 };
 
-inline constexpr Coordinate kDetailPixels = 0.25L;
+inline constexpr Coordinate kDetailPixels = 0.5L;
 
 // What a view's drawing did, for measurements.
 struct ViewStatistics {

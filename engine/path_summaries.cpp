@@ -53,6 +53,7 @@ PathSummaries::Summary PathSummaries::OfSymbol(unsigned char symbol) const
         summary.centre = { 0.5L, 0 };
         summary.radius = 0.5L;
         summary.hasLine = symbol == 'F';
+        summary.lastLine = summary.end;
         break;
     case '+':
         summary.turn = TurnOf(-static_cast<Coordinate>(angle_));
@@ -111,6 +112,8 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
                 const Vector2 first = Rotate(part.firstLine, direction);
                 whole.firstLine = { at.x + first.x, at.y + first.y };
             }
+            const Vector2 last = Rotate(part.lastLine, direction);
+            whole.lastLine = { at.x + last.x, at.y + last.y };
             whole.hasLine = true;
             whole.lineCode = part.lineCode >= 0 ? part.lineCode : code;
         }

@@ -53,8 +53,10 @@ public:
         // A disc that holds every point the walk reaches, its start included.
         Vector2 centre;
         Coordinate radius = 0;
-        // The start of the first line, relative to the start, when the walk draws one.
+        // The start of the first line and the end of the last, relative to the start, when
+        // the walk draws one.
         Vector2 firstLine;
+        Vector2 lastLine;
         Coordinate turn = 0; // the heading change in degrees, 0 <= turn < 360
         std::uint64_t symbols = 0; // the length of the subtree, saturating
         // The colour code the walk leaves (-1 when it chooses none), and that of its last

@@ -94,6 +94,18 @@ TEST(ViewPicture, RandomRuleSetsDrawAsTheFullWalk)
     }
 }
 
+// Subtrees below the detail that begin and end with moves draw from their first line to
+// their last, not over the moves around them.
+TEST(ViewPicture, SmallSubtreesDrawOnlyBetweenTheirLines)
+{
+    const FractalJob job { 0, 0, 0, 12, "G+F", { { "\"GY+FFG\"", "F", "GY+FFG" } }, 90.0, kBlack,
+        kBlack };
+    const ExploreView whole = Whole(job, 120, 90);
+    ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
+    for (const double x : { 0.2, 0.5, 0.8 })
+        ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 3, x, 0.5)));
+}
+
 const FractalJob kKoch { 0, 0, 0, 5, "F", { { "\"F+F--F+F\"", "F", "F+F--F+F" } }, 60.0, kBlack,
     kBlack };
 

@@ -1,0 +1,134 @@
+// The renderer's explore views: their options, refusals and files.
+
+#include "cli/render_command.h"
+#include "cli/tests/render_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace ramivex {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+const Lines kKoch = { "origin = (14,446)", "displacement = 4", "axiom = \"F\"",
+    "rules = {\"F\":\"F-F++F-F\"}", "iterations = 7", "angle = 60" };
+
+class ViewOptions : public RenderTestFolder {
+protected:
+    std::string ReadBack(const std::string& name) const
+    {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+};
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class ViewOptionRefusal : public ViewOptions, public testing::WithParamInterface<RefusalCase> { };
+
+TEST_P(ViewOptionRefusal, ExitsWithUsage)
+{
+    const auto& c = GetParam();
+    WriteDefinition(kKoch);
+    const RunResult result = Run(c.args);
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_EQ(
+        result.err, "ramivex-render: " + Expand(c.message) + "\n" + std::string(RendererUsage()));
+    EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewOptionRefusal,
+    testing::Values(
+        RefusalCase { "size_too_large", { "--size", "32769x100", "-o", "{dir}/out.png", "{file}" },
+            "the picture size 32769x100 is larger than 32768x32768" },
+        RefusalCase { "size_far_too_large",
+            { "--size=100x99999999999999", "-o", "{dir}/out.png", "{file}" },
+            "the picture size 100x99999999999999 is larger than 32768x32768" },
+        RefusalCase { "size_without_x", { "--size", "1000", "-o", "{dir}/out.png", "{file}" },
+            "--size takes WIDTHxHEIGHT in pixels, such as 1000x650: 1000" },
+        RefusalCase { "size_zero", { "--size", "0x10", "-o", "{dir}/out.png", "{file}" },
+            "--size takes WIDTHxHEIGHT in pixels, such as 1000x650: 0x10" },
+        RefusalCase { "zoom_zero", { "--zoom", "0", "-o", "{dir}/out.png", "{file}" },
+            "--zoom takes a number above 0 and up to 1e15: 0" },
+        RefusalCase { "zoom_text", { "--zoom", "deep", "-o", "{dir}/out.png", "{file}" },
+            "--zoom takes a number above 0 and up to 1e15: deep" },
+        RefusalCase { "centre_outside", { "--center", "0.5,1.5", "-o", "{dir}/out.png", "{file}" },
+            "--center takes X,Y, two fractions from 0 to 1 such as 0.5,0.5: 0.5,1.5" },
+        RefusalCase { "zoom_without_value", { "-o", "{dir}/out.png", "{file}", "--zoom" },
+            "option --zoom needs a value" },
+        RefusalCase { "whole_with_value", { "--whole=yes", "-o", "{dir}/out.png", "{file}" },
+            "option --whole takes no value" },
+        RefusalCase { "view_without_output", { "--whole", "{file}" },
+            "the explore view options need -o OUT.png, OUT.svg or OUT.pdf" },
+        RefusalCase { "pdf_of_the_designed_picture", { "-o", "{dir}/out.pdf", "{file}" },
+            "a PDF document is drawn only as an explore view: add --whole or --zoom" }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct FileCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* output;
+    std::string start;
+};
+
+class ViewFile : public ViewOptions, public testing::WithParamInterface<FileCase> { };
+
+TEST_P(ViewFile, IsWrittenInItsFormat)
+{
+    const auto& c = GetParam();
+    WriteDefinition(kKoch);
+    std::vector<std::string> args = c.args;
+    args.push_back("-o");
+    args.push_back(std::string("{dir}/") + c.output);
+    args.push_back("{file}");
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadBack(c.output).substr(0, c.start.size()), c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewFile,
+    testing::Values(FileCase { "whole_png", { "--whole" }, "out.png", "\x89PNG" },
+        FileCase { "whole_svg", { "--whole" }, "out.svg", "<?xml" },
+        FileCase { "whole_pdf", { "--whole" }, "out.PDF", "%PDF-" },
+        FileCase { "size_alone", { "--size", "300x200" }, "out.png", "\x89PNG" },
+        FileCase { "zoomed", { "--zoom", "1e6", "--center=0.3,0.7" }, "out.png", "\x89PNG" },
+        FileCase { "aliased", { "--aliased" }, "out.png", "\x89PNG" },
+        FileCase { "largest_side", { "--size", "32768x1" }, "out.png", "\x89PNG" }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ViewOptions, InterruptedViewLeavesNothing)
+{
+    WriteDefinition(kKoch);
+    std::atomic<bool> interrupted { true };
+    RendererEnvironment environment;
+    environment.interrupted = &interrupted;
+    const RunResult result = Run({ "--whole", "-o", "{dir}/out.png", "{file}" }, environment);
+    EXPECT_EQ(result.status, kExitInterrupted);
+    EXPECT_EQ(result.err, Expand("ramivex-render: interrupted; {dir}/out.png was not written\n"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ViewOptions, MissingFolderCannotBeWritten)
+{
+    WriteDefinition(kKoch);
+    const RunResult result = Run({ "--whole", "-o", "{dir}/no/out.pdf", "{file}" });
+    EXPECT_EQ(result.status, kExitCannotWrite);
+    EXPECT_EQ(result.err.rfind(Expand("ramivex-render: cannot write {dir}/no/out.pdf: "), 0), 0u);
+}
+
+} // namespace
+} // namespace ramivex
