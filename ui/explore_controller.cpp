@@ -193,33 +193,19 @@ QPointF ExploreController::Centre() const
 
 void ExploreController::ShowWhole()
 {
-    std::optional<FractalJob> job = readJob ? readJob() : std::nullopt;
+    const std::optional<FractalJob> job = readJob ? readJob() : std::nullopt;
     if (!job)
         return;
-    const ColourScheme colours = scheme();
-    job->drawColour = colours.drawColour;
-    job->backColour = colours.backColour;
-    const bool samePath = exploring_ && SamePath(*job, target_.job);
     // Until the whole view is known the view shown stands for it, so that a zoom or pan
     // meanwhile starts from what the user sees.
-    const QSize size = area_.DeviceRect().size();
     if (exploring_) {
         standIn_ = CurrentView();
+        const std::optional<PathBox> box = SamePath(*job, target_.job) ? target_.box : std::nullopt;
+        target_ = ExploreTarget {};
+        target_.box = box;
+        target_.job = WithScheme(*job);
     } else {
-        // The whole view grows out of the area's picture, designed or blank.
-        shownImage_ = area_.ShownImage();
-        shownView_ = DesignedView(*job, shownImage_.width(), shownImage_.height(), 1.0);
-        standIn_ = DesignedView(*job, size.width(), size.height(),
-            static_cast<double>(size.width()) / std::max(1, shownImage_.width()));
-    }
-    const std::optional<PathBox> box = samePath ? target_.box : std::nullopt;
-    target_ = ExploreTarget {};
-    target_.box = box;
-    target_.job = *job;
-    if (!exploring_) {
-        exploring_ = true;
-        if (stateChanged)
-            stateChanged();
+        standIn_ = Enter(*job);
     }
     Request(std::nullopt);
 }
@@ -231,23 +217,35 @@ bool ExploreController::EnsureExploring()
     const std::optional<FractalJob> job = drawnJob ? drawnJob() : std::nullopt;
     if (!job)
         return false;
+    target_.view = Enter(*job);
+    return true;
+}
+
+// The area's picture, designed or blank, is where the exploring starts: its image is the
+// first one shown, and the view returned shows the path where the picture shows it.
+ExploreView ExploreController::Enter(const FractalJob& job)
+{
     target_ = ExploreTarget {};
-    target_.job = *job;
-    const ColourScheme colours = scheme();
-    target_.job.drawColour = colours.drawColour;
-    target_.job.backColour = colours.backColour;
+    target_.job = WithScheme(job);
     const QSize size = area_.DeviceRect().size();
     target_.width = size.width();
     target_.height = size.height();
     shownImage_ = area_.ShownImage();
-    shownView_ = DesignedView(target_.job, shownImage_.width(), shownImage_.height(), 1.0);
-    const double devicePerPicture
-        = static_cast<double>(size.width()) / std::max(1, shownImage_.width());
-    target_.view = DesignedView(target_.job, size.width(), size.height(), devicePerPicture);
+    shownView_ = DesignedView(job, shownImage_.width(), shownImage_.height(), 1.0);
     exploring_ = true;
     if (stateChanged)
         stateChanged();
-    return true;
+    const double devicePerPicture
+        = static_cast<double>(size.width()) / std::max(1, shownImage_.width());
+    return DesignedView(job, size.width(), size.height(), devicePerPicture);
+}
+
+FractalJob ExploreController::WithScheme(FractalJob job) const
+{
+    const ColourScheme colours = scheme();
+    job.drawColour = colours.drawColour;
+    job.backColour = colours.backColour;
+    return job;
 }
 
 void ExploreController::ZoomBy(double factor)
@@ -276,9 +274,7 @@ void ExploreController::Recolour()
 {
     if (!exploring_)
         return;
-    const ColourScheme colours = scheme();
-    target_.job.drawColour = colours.drawColour;
-    target_.job.backColour = colours.backColour;
+    target_.job = WithScheme(target_.job);
     Request(target_.view);
 }
 
@@ -300,10 +296,8 @@ void ExploreController::Leave()
 void ExploreController::Request(std::optional<ExploreView> view)
 {
     const QSize size = area_.DeviceRect().size();
-    if (size.width() != target_.width || size.height() != target_.height) {
-        target_.width = size.width();
-        target_.height = size.height();
-    }
+    target_.width = size.width();
+    target_.height = size.height();
     target_.view = view;
     if (target_.view) {
         target_.view->width = target_.width;

@@ -108,6 +108,9 @@ private:
 
     // Starts exploring the designed picture where it has not started; false on a blank area.
     bool EnsureExploring();
+    ExploreView Enter(const FractalJob& job);
+    // `job` in the colour scheme chosen now.
+    FractalJob WithScheme(FractalJob job) const;
     void Request(std::optional<ExploreView> view);
     void StartRun();
     void RunEnded(std::uint64_t id);

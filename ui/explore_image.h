@@ -11,7 +11,8 @@ namespace ramivex {
 // pixels in Format_ARGB32_Premultiplied, opaque, on the job's background with smooth
 // (anti-aliased) lines one device pixel wide in the job's colours, as the renderer draws its
 // views. Cancelled when `progress` returns false; the picture is then unfinished and not to be
-// shown. Safe on any thread. Throws std::bad_alloc when the picture cannot be made.
+// shown. Safe on any thread; the picture is drawn in bands on up to eight threads of its own.
+// Throws std::bad_alloc when the picture cannot be made.
 DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
     const ProgressCallback& progress = {});
 
