@@ -278,6 +278,20 @@ void ExploreController::Recolour()
     Request(target_.view);
 }
 
+void ExploreController::Follow(const FractalJob& job)
+{
+    if (!exploring_)
+        return;
+    if (!SamePath(job, target_.job)) {
+        // The view asked for stays, also one that waits for the old whole view.
+        if (!target_.view && target_.box)
+            target_.view = CurrentView();
+        target_.box.reset();
+    }
+    target_.job = WithScheme(job);
+    Request(target_.view);
+}
+
 void ExploreController::Leave()
 {
     run_.reset();

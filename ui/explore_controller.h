@@ -81,6 +81,10 @@ public:
     // Draws the view again in the scheme chosen now.
     void Recolour();
 
+    // Explores `job` from now on in the same view: the definition was edited. Does nothing
+    // while not exploring.
+    void Follow(const FractalJob& job);
+
     // What is explored: the view asked for last; only while exploring.
     ExploreTarget Target() const;
 

@@ -107,6 +107,7 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
     CreateControls();
     CreateMenu();
     CreateExplore();
+    CreateLiveEditing();
     mMenu->setFixedHeight(LayoutToLogical(kMenuBarHeight));
     resize(LayoutToLogical(kClientWidth), LayoutToLogical(kClientHeight + kMenuBarHeight));
     move(LayoutToLogical(kWindowPosition.x()), LayoutToLogical(kWindowPosition.y()));

@@ -9,6 +9,7 @@
 #include "ui/explore_controller.h"
 #include "ui/explore_image.h"
 #include "ui/explore_navigation.h"
+#include "ui/live_drawing.h"
 #include "ui/menu_item.h"
 #include "ui/tests/test_registry.h"
 #include "ui/tests/window_test_support.h"
@@ -100,6 +101,7 @@ private slots:
     void laterViewCancelsAnEarlierOne();
     void longViewShowsProgress();
     void schemeChangeRedrawsTheView();
+    void typingKeepsTheView();
     void savePictureWhileExploring_data();
     void savePictureWhileExploring();
 
@@ -465,6 +467,31 @@ void ExploreTest::schemeChangeRedrawsTheView()
     window_->mOptionsDrawing1->Click();
     Settle();
     QCOMPARE(area_->ExploredImage().pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// With Draw While Typing an edit keeps exploring in the same view and draws the new drawing.
+void ExploreTest::typingKeepsTheView()
+{
+    Start(true);
+    window_->mOptionsDrawWhileTyping->Click();
+    window_->mViewWhole->Click();
+    explore_->ZoomBy(2);
+    Settle();
+    const ExploreView view = *explore_->Target().view;
+    const QImage before = area_->ExploredImage();
+    QSignalSpy drawn(window_->lvDrawing, &LiveDrawing::drawn);
+    QStringList lines = KochDefinition();
+    lines.replaceInStrings(QStringLiteral("iterations = 3"), QStringLiteral("iterations = 5"));
+    window_->edFractal->SetLines(lines);
+    QVERIFY(drawn.wait(kWaitMs));
+    Settle();
+    QVERIFY(explore_->Exploring());
+    QCOMPARE(explore_->Target().job.iterations, 5);
+    QVERIFY(SameView(*explore_->Target().view, view));
+    QVERIFY(area_->ExploredImage() != before);
+    QImage expected;
+    QCOMPARE(DrawExploreImage(expected, explore_->Target().job, view), DrawOutcome::Finished);
+    QCOMPARE(area_->ExploredImage(), expected);
 }
 
 void ExploreTest::savePictureWhileExploring_data()
