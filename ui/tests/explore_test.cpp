@@ -475,7 +475,6 @@ void ExploreTest::typingKeepsTheView()
     Start(true);
     window_->mOptionsDrawWhileTyping->Click();
     window_->mViewWhole->Click();
-    explore_->ZoomBy(2);
     Settle();
     const ExploreView view = *explore_->Target().view;
     const QImage before = area_->ExploredImage();
