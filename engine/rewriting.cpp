@@ -210,8 +210,8 @@ private:
 // Smaller subtrees are walked: asking costs more than they save.
 constexpr std::uint64_t kWorthPassing = 1024;
 
-// True when generation `iterations` fits the memory budget together with the turtle states
-// that its deepest nesting of branches saves at once; `nesting` is that nesting then.
+} // namespace
+
 bool FitsWithBranches(const GenerationMap& map, std::string_view axiom, std::int32_t iterations,
     std::uint64_t& nesting)
 {
@@ -222,8 +222,6 @@ bool FitsWithBranches(const GenerationMap& map, std::string_view axiom, std::int
         return false;
     return map.Fits(iterations, nesting * kBytesPerBranch);
 }
-
-} // namespace
 
 void DrawFractal(DrawingSurface& surface, std::int32_t x0, std::int32_t y0,
     std::int32_t displacement, std::int32_t iterations, const std::string& axiom,

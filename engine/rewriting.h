@@ -68,6 +68,15 @@ DrawOutcome DrawFractal(
 DefinitionError CheckRewritingBudget(
     const std::string& axiom, const TRules& rules, std::int32_t iterations);
 
+class GenerationMap;
+
+// True when generation `iterations` of `axiom` under the rules of `map` fits the memory
+// budget of CheckRewritingBudget together with the turtle states that its deepest nesting of
+// branches saves at once; `nesting` is that nesting then. Every walk of a generation checks
+// it first and draws nothing when it fails.
+bool FitsWithBranches(const GenerationMap& map, std::string_view axiom, std::int32_t iterations,
+    std::uint64_t& nesting);
+
 // The number of symbols of the final generation, saturating at UINT64_MAX; computed
 // without expanding it.
 std::uint64_t GenerationLength(
