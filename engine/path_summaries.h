@@ -65,6 +65,7 @@ public:
         std::int8_t lastCode = -1;
         std::int8_t lineCode = -1;
         bool hasLine = false;
+        bool hasMove = false; // a "G": gaps between lines
     };
 
     // Deeper subtrees have no summary: the recursion that works them out stays bounded.
