@@ -49,6 +49,10 @@ bool Encode(png_structp png, png_infop info, int width, int height, const PngRow
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
+    // Posters have tens of millions of pixels, mostly background: the fastest compression
+    // keeps the encoding from taking most of the time, at little cost in size.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         if (!Ask(rows, y, row.data()))

@@ -249,7 +249,8 @@ public:
             ++statistics.subtreesPassed;
             return Pass(*summary);
         }
-        if (radius >= kDetailPixels)
+        // Gaps that moves leave between lines show down to a fraction of a pixel.
+        if (radius >= (summary->hasMove ? kDetailPixels / 4 : kDetailPixels))
             return GenerationMap::Enter::Yes;
         ++statistics.subtreesDrawnAsLines;
         // From the start of its first line to the end of its last: moves before and after

@@ -56,7 +56,8 @@ ExploreView ZoomedView(const ExploreView& whole, double zoom, double centreX, do
 
 enum class ViewDetail {
     // Subtrees whose disc misses the view are passed over in one jump, those whose disc has
-    // a radius below kDetailPixels (half a pixel) are drawn as one line.
+    // a radius below kDetailPixels (half a pixel; an eighth where it holds moves) are drawn
+    // as one line.
     LevelOfDetail,
     // Every step of the path is walked, every visible line drawn: for comparison.
     Full,

@@ -53,6 +53,7 @@ PathSummaries::Summary PathSummaries::OfSymbol(unsigned char symbol) const
         summary.centre = { 0.5L, 0 };
         summary.radius = 0.5L;
         summary.hasLine = symbol == 'F';
+        summary.hasMove = symbol == 'G';
         summary.lastLine = summary.end;
         break;
     case '+':
@@ -138,6 +139,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
             break;
         }
         whole.symbols = SaturatingSum(whole.symbols, part.symbols);
+        whole.hasMove = whole.hasMove || part.hasMove;
         if (part.hasLine) {
             if (!whole.hasLine) {
                 const Vector2 first = Rotate(part.firstLine, direction);
