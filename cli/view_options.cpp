@@ -75,17 +75,18 @@ std::string SetViewCentre(ViewOptions& view, const std::string& value)
 }
 
 ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const FractalJob& job,
-    const ViewOptions& view, std::ostream& err, const RendererEnvironment& environment)
+    const Rewriting& rewriting, const ViewOptions& view, std::ostream& err,
+    const RendererEnvironment& environment)
 {
     const auto [width, height] = view.size.value_or(kDefaultSize);
-    const std::uint64_t length = GenerationLength(job.axiom, job.rules, job.iterations);
+    const std::uint64_t length = rewriting.Length();
     PictureResult result;
     {
         TerminalProgress progress(err, environment, length, "drawing");
         const ProgressCallback report
             = [&progress](std::uint64_t done) { return progress.Report(done); };
         PathBox box;
-        if (WholePathBox(job, box, report) == DrawOutcome::Cancelled)
+        if (WholePathBox(job, rewriting, box, report) == DrawOutcome::Cancelled)
             return { ViewFileResult::Kind::Interrupted, {} };
         ExploreView shown = WholeView(box, width, height);
         if (view.zoom || view.centre) {

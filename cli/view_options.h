@@ -39,7 +39,9 @@ struct ViewFileResult {
 // Draws the view that `view` asks for of `job` in `format` to `out`, with progress on `err`.
 // After an interruption or a failure what was written is incomplete: the caller writes to a
 // temporary file or to a stream that takes the bytes as they come.
+// `rewriting` is the state built for the job, shared with the rest of the run.
 ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const FractalJob& job,
-    const ViewOptions& view, std::ostream& err, const RendererEnvironment& environment);
+    const Rewriting& rewriting, const ViewOptions& view, std::ostream& err,
+    const RendererEnvironment& environment);
 
 } // namespace ramivex

@@ -36,7 +36,12 @@ public:
         return !progress_ || progress_(done_);
     }
 
-    bool Finish() const { return !progress_ || progress_(done_); }
+    // The end of a walk of `length` symbols: what a drawing's expansion leaves out after the
+    // last line counts as done.
+    bool Finish(std::uint64_t length) const
+    {
+        return !progress_ || progress_(std::max(done_, length));
+    }
 
 private:
     const ProgressCallback& progress_;
@@ -267,7 +272,7 @@ public:
         return Count(summary->symbols);
     }
 
-    bool Finish() const { return progress_.Finish(); }
+    bool Finish(std::uint64_t length) const { return progress_.Finish(length); }
 
     ViewStatistics statistics;
 
@@ -356,7 +361,7 @@ public:
                                                : GenerationMap::Enter::Stop;
     }
 
-    bool Finish() const { return progress_.Finish(); }
+    bool Finish(std::uint64_t length) const { return progress_.Finish(length); }
 
     PathBox box;
 
@@ -567,16 +572,21 @@ Coordinate CoarseRadius(const GenerationMap& map, PathSummaries& summaries, cons
 
 DrawOutcome WholePathBox(const FractalJob& job, PathBox& box, const ProgressCallback& progress)
 {
+    return WholePathBox(job, Rewriting(job.axiom, job.rules, job.iterations), box, progress);
+}
+
+DrawOutcome WholePathBox(const FractalJob& job, const Rewriting& rewriting, PathBox& box,
+    const ProgressCallback& progress)
+{
     box = {};
-    const GenerationMap map(job.axiom, job.rules, job.iterations);
-    if (std::uint64_t nesting = 0; !FitsWithBranches(map, job.axiom, job.iterations, nesting))
+    if (!rewriting.Fits())
         return DrawOutcome::Finished;
+    const GenerationMap& map = rewriting.Map();
+    const std::uint64_t length = rewriting.Length();
     if (ExactBox(map, job, box))
-        return progress && !progress(map.Length(job.iterations)) ? DrawOutcome::Cancelled
-                                                                 : DrawOutcome::Finished;
+        return progress && !progress(length) ? DrawOutcome::Cancelled : DrawOutcome::Finished;
     PathSummaries summaries(map, job.angle, job.drawColour == job.backColour);
     // Each pass reports half of the symbols.
-    const std::uint64_t length = map.Length(job.iterations);
     const ProgressCallback firstHalf
         = [&progress](std::uint64_t done) { return !progress || progress(done / 2); };
     const ProgressCallback secondHalf = [&progress, length](std::uint64_t done) {
@@ -592,7 +602,7 @@ DrawOutcome WholePathBox(const FractalJob& job, PathBox& box, const ProgressCall
     BoxWalk walk(summaries, job, known, 0, length <= kExactBoxSymbols, secondHalf);
     const bool complete = ExploreGeneration(map, job.iterations, walk);
     box = walk.box;
-    return complete && walk.Finish() ? DrawOutcome::Finished : DrawOutcome::Cancelled;
+    return complete && walk.Finish(length) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
 }
 
 ExploreView WholeView(const PathBox& box, int width, int height)
@@ -633,9 +643,17 @@ ExploreView ZoomedView(const ExploreView& whole, double zoom, double centreX, do
 DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const ExploreView& view,
     const ProgressCallback& progress, ViewDetail detail, ViewStatistics* statistics)
 {
-    const GenerationMap map(job.axiom, job.rules, job.iterations);
-    if (std::uint64_t nesting = 0; !FitsWithBranches(map, job.axiom, job.iterations, nesting))
+    return DrawView(sink, job, Rewriting(job.axiom, job.rules, job.iterations), view, progress,
+        detail, statistics);
+}
+
+DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const Rewriting& rewriting,
+    const ExploreView& view, const ProgressCallback& progress, ViewDetail detail,
+    ViewStatistics* statistics)
+{
+    if (!rewriting.Fits())
         return DrawOutcome::Finished;
+    const GenerationMap& map = rewriting.Map();
     ViewWalk walk(map, job, view, sink, progress);
     const bool complete = detail == ViewDetail::Full ? map.Expand(job.iterations,
                               [&walk](const char* symbols, std::size_t count) {
@@ -644,7 +662,8 @@ DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const ExploreView&
                                                      : ExploreGeneration(map, job.iterations, walk);
     if (statistics)
         *statistics = walk.statistics;
-    return complete && walk.Finish() ? DrawOutcome::Finished : DrawOutcome::Cancelled;
+    return complete && walk.Finish(rewriting.Length()) ? DrawOutcome::Finished
+                                                       : DrawOutcome::Cancelled;
 }
 
 } // namespace ramivex

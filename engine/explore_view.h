@@ -44,6 +44,12 @@ DrawOutcome WholePathBox(
 
 inline constexpr std::uint64_t kExactBoxSymbols = std::uint64_t { 1 } << 20;
 
+// The same with the rewriting state built for the job's axiom, rules and iterations; nothing
+// is looked at when it does not fit. The job-only form builds its own, and throws
+// std::bad_alloc as Rewriting's constructor does.
+DrawOutcome WholePathBox(const FractalJob& job, const Rewriting& rewriting, PathBox& box,
+    const ProgressCallback& progress = {});
+
 // The whole view: the box scaled by min((width - 20) / w, (height - 20) / h) for a box of
 // w x h steps and centred, so that at least 10 device pixels stay free on every side. A
 // side of length 0 leaves the other to decide; an empty box or a single point gets scale 1
@@ -80,5 +86,11 @@ struct ViewStatistics {
 DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const ExploreView& view,
     const ProgressCallback& progress = {}, ViewDetail detail = ViewDetail::LevelOfDetail,
     ViewStatistics* statistics = nullptr);
+
+// The same with the rewriting state built for the job, as for WholePathBox; one drawing at a
+// time per state.
+DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const Rewriting& rewriting,
+    const ExploreView& view, const ProgressCallback& progress = {},
+    ViewDetail detail = ViewDetail::LevelOfDetail, ViewStatistics* statistics = nullptr);
 
 } // namespace ramivex

@@ -72,8 +72,10 @@ struct Walked {
 
 class Fitter {
 public:
-    Fitter(const FractalJob& job, const FitArea& area, const ProgressCallback& progress)
+    Fitter(const FractalJob& job, const Rewriting& rewriting, const FitArea& area,
+        const ProgressCallback& progress)
         : job_(job)
+        , rewriting_(rewriting)
         , progress_(progress)
         , low_ { area.margin + 1, area.margin + 1 }
         , high_ { area.width - 2 - area.margin, area.height - 2 - area.margin }
@@ -91,7 +93,7 @@ public:
         Walked walked;
         // Where every step is exact the box comes from subtree summaries at any depth; the
         // progress hears of it once, as of a walk passed in one jump, and may still cancel.
-        if (const std::optional<LineBox> box = ExactLineBox(job)) {
+        if (const std::optional<LineBox> box = ExactLineBox(job, rewriting_)) {
             walked.cancelled = progress_ && !progress_(box->symbols);
             walked.empty = box->empty;
             walked.min = box->min;
@@ -99,7 +101,8 @@ public:
             return walked;
         }
         LineBounds bounds;
-        walked.cancelled = DrawFractal(bounds, job, progress_) == DrawOutcome::Cancelled;
+        walked.cancelled
+            = DrawFractal(bounds, job, rewriting_, progress_) == DrawOutcome::Cancelled;
         walked.empty = bounds.Empty();
         walked.min = bounds.Min();
         walked.max = bounds.Max();
@@ -143,6 +146,7 @@ public:
 
 private:
     const FractalJob& job_;
+    const Rewriting& rewriting_;
     const ProgressCallback& progress_;
     Point low_;
     Point high_;
@@ -176,7 +180,13 @@ std::string_view FitMessage(FitOutcome outcome)
 
 Fit FitToArea(const FractalJob& job, const FitArea& area, const ProgressCallback& progress)
 {
-    Fitter fitter(job, area, progress);
+    return FitToArea(job, Rewriting(job.axiom, job.rules, job.iterations), area, progress);
+}
+
+Fit FitToArea(const FractalJob& job, const Rewriting& rewriting, const FitArea& area,
+    const ProgressCallback& progress)
+{
+    Fitter fitter(job, rewriting, area, progress);
     Fit fit;
 
     // A long step gives the ideal proportions, from which the first guess follows; the

@@ -210,11 +210,11 @@ private:
 
 } // namespace
 
-std::optional<LineBox> ExactLineBox(const FractalJob& job)
+std::optional<LineBox> ExactLineBox(const FractalJob& job, const Rewriting& rewriting)
 {
-    const GenerationMap map(job.axiom, job.rules, job.iterations);
-    if (std::uint64_t nesting = 0; !FitsWithBranches(map, job.axiom, job.iterations, nesting))
-        return LineBox {}; // DrawFractal draws nothing
+    if (!rewriting.Fits())
+        return LineBox {};
+    const GenerationMap& map = rewriting.Map();
     NoSurface surface;
     Turtle turtle(
         surface, { { job.x0, job.y0 }, job.displacement, job.angle, kBlack, kWhite, job.heading });
@@ -238,7 +238,7 @@ std::optional<LineBox> ExactLineBox(const FractalJob& job)
             || !WithinReach(Plus(start, whole.low), Plus(start, whole.high)))
             return std::nullopt;
     }
-    const std::uint64_t symbols = map.Length(job.iterations);
+    const std::uint64_t symbols = rewriting.Length();
     if (!whole.hasLine)
         return LineBox { true, {}, {}, symbols };
     return LineBox { false, Plus(start, whole.lineLow), Plus(start, whole.lineHigh), symbols };

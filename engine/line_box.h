@@ -23,6 +23,8 @@ struct LineBox {
 // of the corner. Then the box is the one the walk would give, whatever the number of
 // symbols. nullopt otherwise, and when the summaries would take more than a fixed amount of
 // work (headings that keep drifting, say): the caller walks instead.
-std::optional<LineBox> ExactLineBox(const FractalJob& job);
+// `rewriting` is the state built for the job's axiom, rules and iterations; when it does not
+// fit, the box is empty, as DrawFractal then draws nothing.
+std::optional<LineBox> ExactLineBox(const FractalJob& job, const Rewriting& rewriting);
 
 } // namespace ramivex

@@ -59,9 +59,10 @@ void TfRamivex::CreateLiveEditing()
     // step length where it gives them, the boxes' otherwise.
     lvDrawing->readPlan = [this] {
         const FractalDefinition definition = ReadBox(*this);
-        const DrawingData drawing = CheckDraw(definition, BoxText(definition.originX, edX0),
-            BoxText(definition.originY, edY0), BoxText(definition.displacement, edD));
         LiveDrawing::Plan plan;
+        const DrawingData drawing = CheckDraw(definition, BoxText(definition.originX, edX0),
+            BoxText(definition.originY, edY0), BoxText(definition.displacement, edD),
+            plan.rewriting);
         plan.error = drawing.error;
         if (!plan.error.IsError())
             plan.job = JobOf(definition, drawing.x0, drawing.y0, drawing.displacement,
@@ -128,6 +129,15 @@ void TfRamivex::StepIterations(int step)
         = RewriteIterations(ToUtf8(edFractal->Lines().at(index)), std::to_string(*iterations));
     if (!line)
         return;
+    // A box being edited is finished first, as clicking Draw finishes it by taking the focus;
+    // its value would otherwise be replaced by the definition's.
+    const QWidget* focused = focusWidget();
+    if (focused == edX0)
+        edX0EditingDone();
+    else if (focused == edY0)
+        edY0EditingDone();
+    else if (focused == edD)
+        edDEditingDone();
     edFractal->ReplaceLine(index, FromUtf8(*line));
     if (lvDrawing->Enabled())
         lvDrawing->DrawNow();

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderCommandStatus,
             { "origin = (1,2)", "displacement = 5", "axiom = \"F\"", "rules = {\"F\":\"FF\"}",
                 "iterations = 2000000000" },
             { "--check", "{file}" }, 3,
-            "ramivex-render: {file}: Invalid fractal data: Too many iterations: drawing this "
+            "ramivex-render: {file}:5: Invalid fractal data: Too many iterations: drawing this "
             "fractal would need more "
             "than 256 MB of memory" },
         StatusCase {

@@ -47,7 +47,8 @@ public:
 
 void ExpectSameAsWalk(const FractalJob& job, bool mustBeExact)
 {
-    const std::optional<LineBox> summarised = ExactLineBox(job);
+    const std::optional<LineBox> summarised
+        = ExactLineBox(job, Rewriting(job.axiom, job.rules, job.iterations));
     EXPECT_TRUE(summarised || !mustBeExact);
     if (!summarised)
         return;
