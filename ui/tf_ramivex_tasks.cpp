@@ -100,7 +100,7 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
                 fnBeforeTaskWork();
             return work(report);
         },
-        [&loop] { loop.quit(); });
+        [&loop] { loop.quit(); }, WorkerTask::Begin::AtStart);
     TaskProgress& progress = task.Progress();
     activeTask_ = &progress;
     const InputBlocker blocker(this);
@@ -133,11 +133,14 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
         if (!task.Ended() && !progress.CancelRequested())
             openDialog();
     });
-    // Without a delay the dialog is open before the work starts.
+    // Without a delay the dialog is open before the work starts: its first text shows nothing
+    // done, and a cancel at its first update stops the work at its first report, however
+    // quickly the work would end.
     if (iProgressDelayMs <= 0)
         openDialog();
     else
         opener.start(iProgressDelayMs);
+    task.Start();
 
     if (!task.Ended())
         loop.exec();

@@ -6,17 +6,28 @@
 
 namespace ramivex {
 
-WorkerTask::WorkerTask(Work work, std::function<void()> ended)
-    : receiver_(std::make_unique<QObject>())
+WorkerTask::WorkerTask(Work work, std::function<void()> ended, Begin begin)
+    : work_(std::move(work))
+    , whenEnded_(std::move(ended))
+    , receiver_(std::make_unique<QObject>())
 {
-    const auto announce = [this, ended = std::move(ended)] {
+    if (begin == Begin::Now)
+        Start();
+}
+
+void WorkerTask::Start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    const auto announce = [this] {
         // Posting is safe from any thread; the call is dropped if the receiver is gone.
-        QMetaObject::invokeMethod(receiver_.get(), ended, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver_.get(), whenEnded_, Qt::QueuedConnection);
     };
     try {
-        thread_ = std::thread([this, work = std::move(work), announce] {
+        thread_ = std::thread([this, announce] {
             try {
-                finished_ = work([this](std::uint64_t done) { return progress_.Report(done); });
+                finished_ = work_([this](std::uint64_t done) { return progress_.Report(done); });
             } catch (...) {
                 failure_ = std::current_exception();
             }

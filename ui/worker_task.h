@@ -26,7 +26,11 @@ class WorkerTask final {
 public:
     using Work = std::function<bool(const ProgressCallback& progress)>;
 
-    WorkerTask(Work work, std::function<void()> ended);
+    // When the work starts: at once, or at Start(), so that the creator can make ready what
+    // must be in place before the first report (a progress dialog that may cancel).
+    enum class Begin { Now, AtStart };
+
+    WorkerTask(Work work, std::function<void()> ended, Begin begin = Begin::Now);
     ~WorkerTask();
 
     WorkerTask(const WorkerTask&) = delete;
@@ -34,9 +38,14 @@ public:
 
     TaskProgress& Progress() { return progress_; }
 
+    // Starts the work of a task made with Begin::AtStart; does nothing once it has started.
+    // Until then the work has not run, Ended() is false and `ended` does not run; a cancel
+    // made before is seen at the work's first report.
+    void Start();
+
     void Cancel() { progress_.Cancel(); }
 
-    // Returns once the work has returned or thrown.
+    // Returns once the work has returned or thrown, or at once when it was never started.
     void Wait();
 
     // True once the work has returned or thrown; then Finished() and Failure() hold.
@@ -49,6 +58,9 @@ public:
     std::exception_ptr Failure() const { return failure_; }
 
 private:
+    Work work_;
+    std::function<void()> whenEnded_;
+    bool started_ = false;
     TaskProgress progress_;
     std::atomic<bool> ended_ { false };
     bool finished_ = false;

@@ -16,8 +16,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <new>
+#include <semaphore>
 #include <stdexcept>
 
 namespace ramivex::testing {
@@ -55,6 +58,8 @@ private slots:
     void drawJobStopsWhereACancelledOneDid();
     void shortDrawingShowsNoProgress();
     void cancelKeepsWhatWasDrawn();
+    void workWaitsForTheProgressDialog_data();
+    void workWaitsForTheProgressDialog();
     void closingTheWindowCancels();
     void inputIgnoredWhileDrawing();
     void failedTaskIsReported_data();
@@ -196,6 +201,56 @@ void LongTaskTest::cancelKeepsWhatWasDrawn()
         (QStringList { "500", "325", "2" }));
     QCOMPARE(window.edFractal->Lines(), SquaresDefinition());
     QVERIFY(window.mFractalSavePicture->Enabled());
+}
+
+void LongTaskTest::workWaitsForTheProgressDialog_data()
+{
+    QTest::addColumn<bool>("fit");
+    QTest::addColumn<QString>("head"); // of the dialog's first text; %1 is the symbols
+    QTest::newRow("draw") << false << QStringLiteral("Drawing ...\n0 of %1 symbols");
+    QTest::newRow("fit") << true << QStringLiteral("Fitting ...\nWalk 1: 0 of %1 symbols");
+}
+
+// Without a delay the work starts only once the progress dialog has had its first update,
+// however long the window takes to open it: a Cancel there stops even a fit whose walks take
+// no time, and the dialog never shows progress made before it opened.
+void LongTaskTest::workWaitsForTheProgressDialog()
+{
+    QFETCH(bool, fit);
+    QFETCH(QString, head);
+    WindowUnderTest test;
+    TfRamivex& window = *test.window;
+    window.iProgressDelayMs = 0;
+    test.dialogs.cancelAtUpdate = 1;
+    window.edFractal->SetLines(SquaresDefinition());
+    std::atomic<bool> updated { false };
+    std::atomic<int> workStarts { 0 };
+    std::atomic<bool> updatedBeforeWork { false };
+    std::binary_semaphore workStarted { 0 };
+    window.fnBeforeTaskWork = [&] {
+        if (workStarts.fetch_add(1) == 0)
+            updatedBeforeWork = updated.load();
+        workStarted.release();
+    };
+    // The dialog opens as a busy machine would open it: late, after work already running
+    // has started. When none has, the wait ends after a while and changes nothing.
+    test.dialogs.onProgressOpen
+        = [&workStarted] { (void)workStarted.try_acquire_for(std::chrono::milliseconds(200)); };
+    test.dialogs.onProgressUpdate = [&updated](int) { updated = true; };
+
+    if (fit)
+        window.btFitClick();
+    else
+        window.btDrawClick();
+
+    window.fnBeforeTaskWork = nullptr;
+    QVERIFY(updatedBeforeWork);
+    QCOMPARE(workStarts.load(), 1);
+    QCOMPARE(test.dialogs.progress.size(), std::size_t { 1 });
+    QVERIFY(test.dialogs.progress[0].cancelled);
+    QCOMPARE(Head(test.dialogs.progress[0].texts[0]),
+        head.arg(QLocale().toString(qulonglong { SquaresSymbols() })));
+    QCOMPARE(window.edFractal->Lines(), SquaresDefinition());
 }
 
 // Closing the window cancels the drawing; the handler then ends with what was drawn.

@@ -88,6 +88,8 @@ std::optional<FileChoice> ScriptedDialogs::SaveFileOfType(const FileDialogReques
 std::unique_ptr<ProgressDialog> ScriptedDialogs::ShowProgress(
     const QString& caption, const QString& text, std::function<void()> onCancel)
 {
+    if (onProgressOpen)
+        onProgressOpen();
     progress.push_back({ .caption = caption, .texts = { text } });
     return std::make_unique<ScriptedProgress>(*this, progress.size() - 1, std::move(onCancel));
 }

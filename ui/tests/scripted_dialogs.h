@@ -44,9 +44,11 @@ public:
 
     // Progress dialogs are recorded apart from the calls, since whether one opens depends on
     // how long the work takes. Cancel is pressed at the update numbered cancelAtUpdate (1 is
-    // the first; 0 never). onProgressUpdate runs at every update, after the cancel.
+    // the first; 0 never). onProgressOpen runs as a dialog opens, before it is recorded;
+    // onProgressUpdate runs at every update, after the cancel.
     std::vector<ProgressRecord> progress;
     int cancelAtUpdate = 0;
+    std::function<void()> onProgressOpen;
     std::function<void(int update)> onProgressUpdate;
 
     std::optional<QString> OpenFile(const FileDialogRequest& request) override;
