@@ -51,11 +51,13 @@ public:
     // True once the work has returned or thrown; then Finished() and Failure() hold.
     bool Ended() const { return ended_.load(); }
 
-    // What the work returned: false when it stopped early or threw.
-    bool Finished() const { return finished_; }
+    // What the work returned: false when it stopped early or threw, or has not ended. Like
+    // Failure(), it reads the end first: a thread that sees the end sees everything the work
+    // wrote before it, without relying on the event queue's locks to order the two.
+    bool Finished() const { return ended_.load() && finished_; }
 
-    // The exception the work threw, if any.
-    std::exception_ptr Failure() const { return failure_; }
+    // The exception the work threw, if any; none while it has not ended.
+    std::exception_ptr Failure() const { return ended_.load() ? failure_ : nullptr; }
 
 private:
     Work work_;
