@@ -16,6 +16,7 @@
 // memory of DrawFractal, the share of symbols passed over without walking them, and the
 // plain walk where it takes less than about a minute.
 
+#include "engine/drawing_area.h"
 #include "engine/drawing_walk.h"
 #include "engine/generation_map.h"
 #include "engine/rewriting.h"
@@ -91,8 +92,8 @@ std::vector<Workload> HardWorkloads()
 }
 
 constexpr std::int32_t kDisplacement = 2;
-constexpr int kWidth = 1000;
-constexpr int kHeight = 650;
+constexpr int kWidth = kDrawingWidth;
+constexpr int kHeight = kDrawingHeight;
 constexpr std::uint64_t kWalkLimit = std::uint64_t { 1 } << 30;
 constexpr std::uint64_t kProgressLimit = std::uint64_t { 4 } << 30;
 constexpr std::uint64_t kPlainLimit = std::uint64_t { 16 } << 30;

@@ -7,7 +7,9 @@
 #include "codec/file_access.h"
 #include "codec/png_writer.h"
 #include "codec/svg_surface.h"
+#include "engine/ascii_case.h"
 #include "engine/definition_reader.h"
+#include "engine/drawing_area.h"
 #include "engine/drawing_data.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
@@ -25,10 +27,6 @@ namespace ramivex {
 namespace {
 
 constexpr std::string_view kProgram = "ramivex-render";
-
-// The drawing area of the window, which the start point ranges are made for.
-constexpr int kDrawingWidth = 1000;
-constexpr int kDrawingHeight = 650;
 
 constexpr std::string_view kUsage = R"(Usage: ramivex-render [OPTIONS] FILE.rvl
 Checks the L-system definition in FILE and draws its final generation.
@@ -105,11 +103,6 @@ struct RenderRequest {
     std::optional<std::string> file;
 };
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The format an output name asks for by its extension, compared without regard to case. As
 // for definition files, a "." that begins the name does not start an extension.
 OutputFormat FormatOf(std::string_view path)
@@ -119,9 +112,7 @@ OutputFormat FormatOf(std::string_view path)
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0)
         return OutputFormat::None;
-    std::string extension;
-    for (char c : name.substr(dot))
-        extension += LowerAscii(c);
+    const std::string extension = LowerAscii(name.substr(dot));
     if (extension == ".png")
         return OutputFormat::Png;
     if (extension == ".svg")

@@ -2,6 +2,7 @@
 
 #include "engine/drawing_walk.h"
 #include "engine/generation_map.h"
+#include "engine/saturating.h"
 #include "engine/subtree_summaries.h"
 #include "engine/turtle.h"
 
@@ -68,12 +69,6 @@ public:
     std::uint64_t Passed() const { return passed_; }
 
 private:
-    static std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
-    {
-        std::uint64_t sum = 0;
-        return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
-    }
-
     Turtle& turtle_;
     const ProgressCallback& progress_;
     std::uint64_t untilReport_ = kProgressInterval;
@@ -158,12 +153,6 @@ private:
     // walking a few symbols: this keeps the work below a few percent of the walk.
     static constexpr std::uint64_t kWorkShare = 256;
     static constexpr std::uint64_t kFixedWork = std::uint64_t { 1 } << 16;
-
-    static std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
-    {
-        std::uint64_t sum = 0;
-        return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
-    }
 
     // The length of generation `depth` of `symbol`; the table grows as deeper subtrees come.
     std::uint64_t Count(unsigned char symbol, std::int32_t depth)
