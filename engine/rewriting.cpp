@@ -88,6 +88,7 @@ public:
         std::uint64_t worthPassing)
         : map_(map)
         , turtle_(turtle)
+        , passing_(turtle.Passing())
         , sink_(sink)
         , summaries_(map, turtle)
         , width_(width)
@@ -113,7 +114,7 @@ public:
         if (turtle_.Stopped())
             return Pass(count);
         const Point at = turtle_.Position();
-        constexpr std::int64_t kReach = Turtle::kExactReach;
+        constexpr std::int64_t kReach = Turtle::PassingView::kExactReach;
         if (count < worthPassing_ || at.x < -kReach || at.x > kReach || at.y < -kReach
             || at.y > kReach)
             return Enter::Yes;
@@ -124,8 +125,8 @@ public:
         if (spent >= limit)
             return Enter::Yes;
         SubtreeSummaries::Summary summary {};
-        if (summaries_.Find(
-                symbol, depth, turtle_.HeadingSlot(), turtle_.ColourCode(), limit - spent, summary)
+        if (summaries_.Find(symbol, depth, passing_.HeadingSlot(), passing_.ColourCode(),
+                limit - spent, summary)
             != SubtreeSummaries::Answer::Known)
             return Enter::Yes;
         const Point low { at.x + summary.low.x, at.y + summary.low.y };
@@ -134,7 +135,7 @@ public:
             return Enter::Yes;
         if (low.x < width_ && high.x >= 0 && low.y < height_ && high.y >= 0)
             return Enter::Yes;
-        turtle_.Jump(
+        passing_.Jump(
             { at.x + summary.move.x, at.y + summary.move.y }, summary.endSlot, summary.endColour);
         ++subtreesPassed_;
         return Pass(count);
@@ -185,6 +186,7 @@ private:
 
     const GenerationMap& map_;
     Turtle& turtle_;
+    Turtle::PassingView passing_;
     WalkingSink& sink_;
     SubtreeSummaries summaries_;
     std::int64_t width_;

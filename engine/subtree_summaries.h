@@ -15,8 +15,8 @@ namespace ramivex {
 //
 // Generation `depth` of a symbol, walked from heading h and colour c, is a fixed string. Where
 // every heading that string visits has a step that rounds to the same integer vector from
-// every position within 2^40 of the corner (Turtle::StepIfExact), and every point it reaches
-// stays within that distance, the walk moves the turtle by a fixed integer vector, leaves a
+// every position within 2^40 of the corner (Turtle::PassingView::StepIfExact), and every point it
+// reaches stays within that distance, the walk moves the turtle by a fixed integer vector, leaves a
 // fixed heading and colour, and reaches only points of a fixed box relative to its start.
 // Summaries of these are composed bottom up, the summary of a symbol at depth d from those
 // of its expansion's symbols at depth d - 1, and kept per (symbol, depth, heading, colour).
@@ -89,7 +89,7 @@ private:
     void Keep(std::uint64_t key, const Entry& entry);
 
     const GenerationMap& map_;
-    Turtle& turtle_;
+    Turtle::PassingView turtle_;
     std::size_t maxEntries_;
     std::unordered_map<std::uint64_t, Entry> kept_;
     std::uint64_t work_ = 0;

@@ -13,24 +13,6 @@
 
 namespace ramivex {
 
-// The colours the codes "0" to "9" select in colour mode.
-inline constexpr std::array<Colour, 10> ColourPalette {
-    0x0000FF, // 0 red
-    0x00A5FF, // 1 orange
-    0x00FFFF, // 2 yellow
-    0x00FF00, // 3 lime
-    0xFFFF00, // 4 cyan
-    0xFF0000, // 5 blue
-    0xDB7093, // 6 medium purple
-    0xFF00FF, // 7 magenta
-    0xB469FF, // 8 hot pink
-    0xFFFFFF, // 9 white
-};
-
-// Fills the surface with `background` inside a one-pixel silver frame along its outermost
-// pixels.
-void ClearDrawing(DrawingSurface& surface, Colour background);
-
 // Everything a walk starts from besides the symbols.
 struct TurtleSettings {
     Point start;
@@ -128,55 +110,17 @@ public:
     // True once a step would have left the range of +-2^62 pixels.
     bool Stopped() const { return stopped_; }
 
-    // What a walk that passes over whole stretches of symbols without walking them (see
-    // SubtreeSummaries) needs of the turtle: heading values by their slot in the cache, the
-    // colour as a code, the step of a heading where it does not depend on the position, and
-    // a jump to where such a stretch ends.
-
-    // The slot of a heading that has none: nothing is known of its steps or turns.
-    static constexpr std::int32_t kNoSlot = 0;
-    // The colour code of the first pen colour; the digits are the codes 0 to 9.
-    static constexpr std::int32_t kFirstColour = 10;
-    // Steps from positions within this distance of the corner along both axes, 2^40, are
-    // what StepIfExact describes.
-    static constexpr std::int64_t kExactReach = std::int64_t { 1 } << 40;
-
-    std::int32_t HeadingSlot() const { return heading_; }
-
-    // The slot of the heading that `turn` ("+" or "-") leads to from `slot`, kNoSlot when
-    // `slot` is kNoSlot or the heading reached does not fit into the cache. Never changes
-    // the walk's own heading.
-    std::int32_t SlotAfter(std::int32_t slot, char turn);
-
-    // True when a step at the heading of `slot` moves by the same integer vector, `step`,
-    // from every integer position within kExactReach of the corner along both axes, as the
-    // formula computes it: then the product cos(r) * D (and sin(r) * D) is more than 2^-12
-    // from halfway between two integers. The sum with a position below 2^40 in magnitude
-    // has an ulp of at most 2^-12, so its rounding to a double moves it by at most 2^-13,
-    // never across the halfway point that the exact sum stays more than 2^-12 away from;
-    // both then round to the position plus the product rounded. A product at or near a
-    // halfway value (cos(60) * D with D odd, for one) rounds by the parity of the position
-    // and gives false, as does kNoSlot.
-    bool StepIfExact(std::int32_t slot, Point& step) const
-    {
-        if (slot <= kNoSlot || static_cast<std::size_t>(slot) >= exactSteps_.size())
-            return false;
-        const ExactStep& exact = exactSteps_[static_cast<std::size_t>(slot)];
-        step = exact.step;
-        return exact.exact;
-    }
-
-    bool ColourMode() const { return colourMode_; }
-
-    std::int32_t ColourCode() const { return colourCode_; }
-
-    // Continues the walk at `to` with the heading of `slot` (not kNoSlot) and the colour of
-    // `colourCode`, as if the symbols between had been walked without drawing: the pen moves
-    // to `to`, and takes the new colour when it changed. `to` must be at most 2^62 from the
-    // corner along both axes.
-    void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
+    // The turtle as a walk that passes over whole stretches of symbols without walking them
+    // sees it (see SubtreeSummaries).
+    class PassingView;
+    PassingView Passing();
 
 private:
+    // The slot of a heading that has none, and the colour code of the first pen colour (the
+    // digits are the codes 0 to 9).
+    static constexpr std::int32_t kNoSlot = 0;
+    static constexpr std::int32_t kFirstColour = 10;
+
     // A heading value with the step it makes and, once known, the headings the two turns
     // lead to.
     struct HeadingState {
@@ -242,6 +186,8 @@ private:
         Point step;
     };
 
+    std::int32_t SlotAfter(std::int32_t slot, char turn);
+    void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
     void StepByFormula(const HeadingState& state, bool draw);
     void HoldBiased();
     std::int32_t Turn(std::size_t side);
@@ -267,6 +213,72 @@ private:
     // Bit pattern of a cached heading value -> its slot.
     std::unordered_map<std::uint64_t, std::int32_t> slots_;
 };
+
+// What a walk that passes over whole stretches of symbols without walking them needs of the
+// turtle: heading values by their slot in the cache, the colour as a code, the step of a
+// heading where it does not depend on the position, and a jump to where such a stretch ends.
+// It stays valid as long as its turtle.
+class Turtle::PassingView {
+public:
+    // The slot of a heading that has none: nothing is known of its steps or turns.
+    static constexpr std::int32_t kNoSlot = Turtle::kNoSlot;
+    // The colour code of the first pen colour; the digits are the codes 0 to 9.
+    static constexpr std::int32_t kFirstColour = Turtle::kFirstColour;
+    // Steps from positions within this distance of the corner along both axes, 2^40, are
+    // what StepIfExact describes.
+    static constexpr std::int64_t kExactReach = std::int64_t { 1 } << 40;
+
+    explicit PassingView(Turtle& turtle)
+        : turtle_(turtle)
+    {
+    }
+
+    std::int32_t HeadingSlot() const { return turtle_.heading_; }
+
+    // The slot of the heading that `turn` ("+" or "-") leads to from `slot`, kNoSlot when
+    // `slot` is kNoSlot or the heading reached does not fit into the cache. Never changes
+    // the walk's own heading.
+    std::int32_t SlotAfter(std::int32_t slot, char turn) { return turtle_.SlotAfter(slot, turn); }
+
+    // True when a step at the heading of `slot` moves by the same integer vector, `step`,
+    // from every integer position within kExactReach of the corner along both axes, as the
+    // formula computes it: then the product cos(r) * D (and sin(r) * D) is more than 2^-12
+    // from halfway between two integers. The sum with a position below 2^40 in magnitude
+    // has an ulp of at most 2^-12, so its rounding to a double moves it by at most 2^-13,
+    // never across the halfway point that the exact sum stays more than 2^-12 away from;
+    // both then round to the position plus the product rounded. A product at or near a
+    // halfway value (cos(60) * D with D odd, for one) rounds by the parity of the position
+    // and gives false, as does kNoSlot.
+    bool StepIfExact(std::int32_t slot, Point& step) const
+    {
+        if (slot <= kNoSlot || static_cast<std::size_t>(slot) >= turtle_.exactSteps_.size())
+            return false;
+        const ExactStep& exact = turtle_.exactSteps_[static_cast<std::size_t>(slot)];
+        step = exact.step;
+        return exact.exact;
+    }
+
+    bool ColourMode() const { return turtle_.colourMode_; }
+
+    std::int32_t ColourCode() const { return turtle_.colourCode_; }
+
+    // Continues the walk at `to` with the heading of `slot` (not kNoSlot) and the colour of
+    // `colourCode`, as if the symbols between had been walked without drawing: the pen moves
+    // to `to`, and takes the new colour when it changed. `to` must be at most 2^62 from the
+    // corner along both axes.
+    void Jump(Point to, std::int32_t slot, std::int32_t colourCode)
+    {
+        turtle_.Jump(to, slot, colourCode);
+    }
+
+private:
+    Turtle& turtle_;
+};
+
+inline Turtle::PassingView Turtle::Passing()
+{
+    return PassingView(*this);
+}
 
 // Clears the surface with the background colour, then walks the symbols from the start
 // point with heading 0.
