@@ -11,15 +11,12 @@
 namespace ramivex {
 
 // What walking one subtree of the depth-first expansion does to the turtle, worked out
-// without walking it.
-//
-// Generation `depth` of a symbol, walked from heading h and colour c, is a fixed string. Where
-// every heading that string visits has a step that rounds to the same integer vector from
-// every position within 2^40 of the corner (Turtle::PassingView::StepIfExact), and every point it
-// reaches stays within that distance, the walk moves the turtle by a fixed integer vector, leaves a
-// fixed heading and colour, and reaches only points of a fixed box relative to its start.
-// Summaries of these are composed bottom up, the summary of a symbol at depth d from those
-// of its expansion's symbols at depth d - 1, and kept per (symbol, depth, heading, colour).
+// without walking it: where every step of the subtree is exact (see
+// Turtle::PassingView::StepIfExact) and every point it reaches stays within 2^40 of the
+// corner, the walk moves the turtle by a fixed integer vector, leaves a fixed heading and
+// colour, and reaches only points of a fixed box relative to its start. Summaries are
+// composed bottom up and kept per (symbol, depth, heading, colour); docs/engine.md explains
+// how summaries compose.
 //
 // The summaries kept take at most a memory budget; past it they are all dropped and worked
 // out again as needed. Working them out is paid for in units of one symbol of an expansion

@@ -33,18 +33,14 @@ struct TurtleSettings {
 // when that falls below -360; a "-" makes it h + angle and subtracts 360 only when that
 // passes 360; the heading is never normalised otherwise.
 //
-// The position is held in 64 bits, not 32, so a walk that goes billions of pixels away stays
-// meaningful and comes back to where it should. x and y enter the sums as doubles, exact up
-// to 2^53 pixels from the corner; farther out the sums are rounded to the coarser spacing of
-// doubles there. A step that would end more than 2^62 pixels from the corner along either
+// The position is held in 64 bits; x and y enter the sums as doubles, exact up to 2^53 pixels
+// from the corner. A step that would end more than 2^62 pixels from the corner along either
 // axis stops the walk: it is not drawn, and every later symbol is ignored.
 //
-// Cosine and sine are worked out once per heading value the walk visits, not once per step:
-// the products cos(r) * D and sin(r) * D are cached with the heading, and every step still
-// adds and rounds, so the points are exactly those of the formula. The heading after a turn
-// depends only on the heading before, so turns follow cached links. A walk that keeps
-// reaching new heading values (an angle that drifts in floating point) caches at most
-// kMaxCachedHeadings of them and computes the rest at each turn.
+// The products cos(r) * D and sin(r) * D are cached per heading value, at most
+// kMaxCachedHeadings of them, and turns follow cached links; every step still adds and
+// rounds, so the points are exactly those of the formula. docs/engine.md explains the fast
+// step and why it is the formula's.
 class Turtle {
 public:
     static constexpr std::size_t kMaxCachedHeadings = 4096;
@@ -149,16 +145,10 @@ private:
     // Positions are held biased up to this distance from the corner, 2^50.
     static constexpr double kNear = 1125899906842624.0;
 
-    // A step by the formula: nx = round(fl(cos(r) * D + x)), ny = round(fl(y - sin(r) * D)),
-    // where the sum is rounded to a double first and that double to an integer.
-    //
-    // Near the corner the position is held biased, xb = x + kBias, and one addition
-    // xb + cos(r) * D rounds the exact sum x + cos(r) * D to an integer directly. The two
-    // differ only where the double sum lands exactly halfway between two integers while the
-    // exact sum does not: that needs the product within half a unit in the last place of
-    // the sum of a halfway value, which the heading's `exactBelow` rules out (it depends on
-    // the product and the size of the position only). Elsewhere, and far out, the step goes
-    // by the formula itself.
+    // A step by the formula: nx = round(fl(cos(r) * D + x)), ny = round(fl(y - sin(r) * D)).
+    // Within the heading's `exactBelow` of the corner the biased position rounds the exact
+    // sum in one addition, which gives the same integers there (docs/engine.md); elsewhere
+    // the step goes by the formula itself.
     template <bool draw> void Step()
     {
         const HeadingState& state = headings_[static_cast<std::size_t>(heading_)];
@@ -242,13 +232,10 @@ public:
 
     // True when a step at the heading of `slot` moves by the same integer vector, `step`,
     // from every integer position within kExactReach of the corner along both axes, as the
-    // formula computes it: then the product cos(r) * D (and sin(r) * D) is more than 2^-12
-    // from halfway between two integers. The sum with a position below 2^40 in magnitude
-    // has an ulp of at most 2^-12, so its rounding to a double moves it by at most 2^-13,
-    // never across the halfway point that the exact sum stays more than 2^-12 away from;
-    // both then round to the position plus the product rounded. A product at or near a
-    // halfway value (cos(60) * D with D odd, for one) rounds by the parity of the position
-    // and gives false, as does kNoSlot.
+    // formula computes it: when cos(r) * D and sin(r) * D are more than 2^-12 from halfway
+    // between two integers. False for kNoSlot and for a product at or near a halfway value
+    // (cos(60) * D with D odd), which rounds by the parity of the position. docs/engine.md
+    // explains why steps are exact below 2^40.
     bool StepIfExact(std::int32_t slot, Point& step) const
     {
         if (slot <= kNoSlot || static_cast<std::size_t>(slot) >= turtle_.exactSteps_.size())
