@@ -8,7 +8,7 @@
 
 #include "engine/drawing_walk.h"
 #include "engine/rewriting.h"
-#include "engine/tests/literal_rewriting.h"
+#include "engine/testing/literal_rewriting.h"
 #include "engine/turtle.h"
 #include "fuzz/fuzz_input.h"
 #include "raster/bitmap.h"

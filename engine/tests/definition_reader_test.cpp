@@ -1,4 +1,5 @@
 #include "engine/definition_reader.h"
+#include "engine/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -628,15 +629,13 @@ class ArabicSeparatorLocale {
 public:
     ArabicSeparatorLocale()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ramivex-locale-XXXXXX");
-        if (!mkdtemp(pattern.data()))
+        if (!folder_.Made())
             return;
-        folder_ = pattern;
-        Write("charmap",
+        folder_.Write("charmap",
             "<code_set_name> RAMIVEX-TEST\n<mb_cur_min> 1\n<mb_cur_max> 2\nCHARMAP\n"
             "<U066B> \\xd9\\xab ARABIC DECIMAL SEPARATOR\n"
             "<U066C> \\xd9\\xac ARABIC THOUSANDS SEPARATOR\nEND CHARMAP\n");
-        Write("source",
+        folder_.Write("source",
             "LC_NUMERIC\ndecimal_point \"<U066B>\"\nthousands_sep \"<U066C>\"\n"
             "grouping 3;3\nEND LC_NUMERIC\n");
         // -c writes the locale despite the categories this source leaves out.
@@ -648,7 +647,7 @@ public:
         const char* previousPath = std::getenv("LOCPATH");
         const std::optional<std::string> savedPath
             = previousPath ? std::optional<std::string>(previousPath) : std::nullopt;
-        setenv("LOCPATH", folder_.c_str(), 1);
+        setenv("LOCPATH", folder_.Path().c_str(), 1);
         active_ = std::setlocale(LC_NUMERIC, "arabic") != nullptr;
         if (savedPath)
             setenv("LOCPATH", savedPath->c_str(), 1);
@@ -660,10 +659,6 @@ public:
     {
         if (active_)
             std::setlocale(LC_NUMERIC, previous_.c_str());
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
     }
 
     ArabicSeparatorLocale(const ArabicSeparatorLocale&) = delete;
@@ -672,12 +667,7 @@ public:
     bool Active() const { return active_; }
 
 private:
-    void Write(const char* name, std::string_view text) const
-    {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-    }
-
-    std::filesystem::path folder_;
+    const testing::ScratchFolder folder_ { "ramivex-locale" };
     std::string previous_;
     bool active_ = false;
 };

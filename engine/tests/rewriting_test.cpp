@@ -1,7 +1,7 @@
 #include "engine/drawing_walk.h"
 #include "engine/rewriting.h"
-#include "engine/tests/literal_rewriting.h"
-#include "engine/tests/recording_surface.h"
+#include "engine/testing/literal_rewriting.h"
+#include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
 
