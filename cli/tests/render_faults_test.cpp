@@ -6,6 +6,7 @@
 
 #include "cli/render_command.h"
 #include "cli/tests/render_test_folder.h"
+#include "codec/testing/decoded_png.h"
 #include "engine/colour.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <png.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
@@ -409,37 +410,23 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultsExtreme,
             "Invalid fractal data: Missing or invalid angle\n" }),
     [](const testing::TestParamInfo<ExtremeCase>& row) { return std::string(row.param.name); });
 
-// The pixels of a PNG file as colour values (0x00BBGGRR), row by row.
+// The picture of the renderer in a PNG file, or nothing when the file holds none.
 class DecodedPng {
 public:
     explicit DecodedPng(const fs::path& path)
+        : decoded_(testing::DecodePngFile(path))
     {
-        const std::string bytes = ReadAll(path);
-        png_image image {};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-            return;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-            return;
-        width_ = static_cast<int>(image.width);
-        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-            pixels_.push_back(static_cast<Colour>(rgb[i]) | static_cast<Colour>(rgb[i + 1]) << 8
-                | static_cast<Colour>(rgb[i + 2]) << 16);
-        }
     }
 
-    bool Valid() const { return width_ == 1000 && pixels_.size() == 1000u * 650u; }
-
-    Colour At(int x, int y) const
+    bool Valid() const
     {
-        return pixels_[static_cast<std::size_t>(y) * 1000u + static_cast<std::size_t>(x)];
+        return decoded_ && decoded_->bitmap.Width() == 1000 && decoded_->bitmap.Height() == 650;
     }
+
+    Colour At(int x, int y) const { return decoded_->bitmap.Pixel(x, y); }
 
 private:
-    int width_ = 0;
-    std::vector<Colour> pixels_;
+    std::optional<testing::DecodedPng> decoded_;
 };
 
 // As a shell redirect does: a dangling link as the output creates the file it names, and
