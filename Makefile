@@ -43,7 +43,15 @@ build: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake --preset default -B $(BUILD) -DRAMIVEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The window needs a display; without one Qt would abort, so say so before building.
+run:
+	@case "$${QT_QPA_PLATFORM:-}" in offscreen*) ;; *) \
+	  if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+	    echo "make run: the window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set; to test without one, run: make test" >&2; \
+	    exit 1; \
+	  fi;; \
+	esac
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD)/run && ./ramivex $(SAMPLE)
 
 test: build

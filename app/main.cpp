@@ -1,5 +1,6 @@
 // The window program: one main window and the event loop.
 
+#include "cli/window_arguments.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tf_ramivex.h"
 
@@ -7,6 +8,9 @@
 
 #include <clocale>
 #include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -15,6 +19,10 @@ int main(int argc, char* argv[])
     // A save beyond the file size limit must fail and be reported like a full disk, not end
     // the program with the user's work in it.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Answered before Qt starts, so without a window and without a display.
+    if (const auto status = ramivex::AnswerWindowQuery(
+            std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+        return *status;
     QApplication application(argc, argv);
 
     ramivex::QtDialogs dialogs;

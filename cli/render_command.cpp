@@ -1,13 +1,14 @@
 #include "cli/render_command.h"
 
 #include "cli/printable_name.h"
+#include "cli/render_arguments.h"
 #include "cli/terminal_progress.h"
 #include "codec/atomic_file_writer.h"
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
 #include "codec/png_writer.h"
 #include "codec/svg_surface.h"
-#include "engine/ascii_case.h"
+#include "engine/colour.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_area.h"
 #include "engine/drawing_data.h"
@@ -16,7 +17,6 @@
 #include "raster/bitmap.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -29,11 +29,17 @@ namespace {
 constexpr std::string_view kProgram = "ramivex-render";
 
 constexpr std::string_view kUsage = R"(Usage: ramivex-render [OPTIONS] FILE.rvl
+  or:  ramivex-render [OPTIONS] -o FOLDER/ FILE.rvl...
 Checks the L-system definition in FILE and draws its final generation.
 
 What to do (-o and --expand may be combined):
   -o OUT.png          draw into a 1000 x 650 PNG image
   -o OUT.svg          draw into a 1000 x 650 SVG document
+  -o FOLDER/          draw each FILE into FOLDER, as NAME.png for NAME.rvl, or
+                      as NAME.svg with --format svg
+  -o -                write the picture to standard output (needs --format)
+  --output OUT        the same as -o OUT
+  --format png|svg    the format of -o - and of -o FOLDER/ (default png)
   --expand            print the symbols of the final generation and a newline
   --check             only check the definition and the start point; print nothing
   (none of these)     check, then print one line: the iterations, and the
@@ -55,191 +61,35 @@ Alphabet and colors:
                       (needs color codes); the default is colored-on-black,
                       or green-on-black with --no-color-codes
 
-  --help              print this text
-  --                  end of options: what follows is the file
+  -h, --help          print this text
+  -V, --version       print the version
+  --                  end of options: what follows are files
+
+A value may also follow its option after "=", as in --x0=100, and -o its value
+without a space: -oOUT.png.
 
 Exit status: 0 done, 1 invalid drawing data (start point or step length),
 2 missing definition, 3 invalid definition, 64 usage error, 66 FILE cannot be
-read, 74 output cannot be written, 130 interrupted.
+read, 74 output cannot be written, 130 interrupted. With several files each
+one is drawn, or its fault reported, and the status is the largest of theirs.
 
 Examples:
   ramivex-render -o snowflake.png samples/koch-snowflake.rvl
   ramivex-render --scheme black-on-white -o dragon.svg samples/dragon-curve.rvl
   ramivex-render --x0 100 --y0 500 --displacement 4 --check mine.rvl
+  ramivex-render --fit -o pictures/ samples/*.rvl
+  ramivex-render --format svg -o - samples/koch-curve.rvl | gzip > koch.svgz
 )";
 
-struct Scheme {
-    std::string_view name;
-    Colour drawColour;
-    Colour backColour;
-};
+constexpr std::string_view kTryHelp = "Try 'ramivex-render --help' for more information.";
 
-// The window's schemes under their option names.
-constexpr std::array<Scheme, 4> kSchemes { {
-    { "black-on-white", kColourSchemes[0].drawColour, kColourSchemes[0].backColour },
-    { "white-on-black", kColourSchemes[1].drawColour, kColourSchemes[1].backColour },
-    { "green-on-black", kColourSchemes[2].drawColour, kColourSchemes[2].backColour },
-    { "colored-on-black", kColourSchemes[3].drawColour, kColourSchemes[3].backColour },
-} };
-
-constexpr std::size_t kGreenOnBlack = 2;
-constexpr std::size_t kColoredOnBlack = 3;
-
-enum class OutputFormat { None, Png, Svg };
-
-struct RenderRequest {
-    AlphabetOptions alphabet;
-    std::optional<std::size_t> scheme;
-    // The texts of the three boxes of the window; an absent option is an empty box.
-    std::string x0;
-    std::string y0;
-    std::string displacement;
-    std::string outputPath;
-    OutputFormat format = OutputFormat::None;
-    bool check = false;
-    bool expand = false;
-    bool fit = false;
-    bool help = false;
-    std::optional<std::string> file;
-};
-
-// The format an output name asks for by its extension, compared without regard to case. As
-// for definition files, a "." that begins the name does not start an extension.
-OutputFormat FormatOf(std::string_view path)
+// "ramivex-render: FILE:LINE: CAPTION: MESSAGE", without ":LINE" for a fault of no line.
+int ReportFault(const std::string& file, const DefinitionError& error, std::ostream& err)
 {
-    const auto slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return OutputFormat::None;
-    const std::string extension = LowerAscii(name.substr(dot));
-    if (extension == ".png")
-        return OutputFormat::Png;
-    if (extension == ".svg")
-        return OutputFormat::Svg;
-    return OutputFormat::None;
-}
-
-std::optional<std::size_t> FindScheme(std::string_view name)
-{
-    for (std::size_t i = 0; i < kSchemes.size(); ++i) {
-        if (kSchemes[i].name == name)
-            return i;
-    }
-    return std::nullopt;
-}
-
-// An option without a value: it sets one field of the request.
-struct Switch {
-    std::string_view name;
-    bool* field;
-    bool value;
-};
-
-// Fills `request` from the arguments; returns what is wrong with them, empty when nothing is.
-// Options may come in any order, a later value replaces an earlier one, and "--help" wins over
-// any fault of the other arguments.
-std::string ParseArguments(const std::vector<std::string>& args, RenderRequest& request)
-{
-    std::string fault;
-    const auto note = [&fault](std::string message) {
-        if (fault.empty())
-            fault = std::move(message);
-    };
-    const auto addFile = [&](const std::string& file) {
-        if (request.file)
-            note("more than one definition file: " + *request.file + " and " + file);
-        else
-            request.file = file;
-    };
-
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-            addFile(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-
-        // "--name=value" gives the value in the same argument.
-        std::string name = arg;
-        std::optional<std::string> inlineValue;
-        if (arg.starts_with("--")) {
-            if (const auto equals = arg.find('='); equals != std::string::npos) {
-                name = arg.substr(0, equals);
-                inlineValue = arg.substr(equals + 1);
-            }
-        }
-
-        const std::array<Switch, 7> switches { {
-            { "--check", &request.check, true },
-            { "--fit", &request.fit, true },
-            { "--expand", &request.expand, true },
-            { "--swap-turn", &request.alphabet.swapTurn, true },
-            { "--f-move", &request.alphabet.fMove, true },
-            { "--no-color-codes", &request.alphabet.colourCodes, false },
-            { "--help", &request.help, true },
-        } };
-        if (const auto found = std::find_if(switches.begin(), switches.end(),
-                [&name](const Switch& candidate) { return candidate.name == name; });
-            found != switches.end()) {
-            *found->field = found->value;
-            if (inlineValue)
-                note("option " + name + " takes no value");
-            continue;
-        }
-        if (name != "-o" && name != "--scheme" && name != "--x0" && name != "--y0"
-            && name != "--displacement") {
-            note("unknown option " + arg);
-            continue;
-        }
-
-        std::string value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            note("option " + name + " needs a value");
-            continue;
-        }
-
-        if (name == "-o") {
-            request.outputPath = value;
-            request.format = FormatOf(value);
-            if (request.format == OutputFormat::None)
-                note("the output name must end in .png or .svg: " + value);
-        } else if (name == "--scheme") {
-            request.scheme = FindScheme(value);
-            if (!request.scheme) {
-                note("unknown scheme " + value
-                    + " (black-on-white, white-on-black, green-on-black or colored-on-black)");
-            }
-        } else if (name == "--x0") {
-            request.x0 = value;
-        } else if (name == "--y0") {
-            request.y0 = value;
-        } else {
-            request.displacement = value;
-        }
-    }
-
-    if (!request.file)
-        note("no definition file given");
-    if (request.check && (request.expand || !request.outputPath.empty()))
-        note("--check cannot be combined with -o or --expand");
-    if (request.scheme == kColoredOnBlack && !request.alphabet.colourCodes)
-        note("the scheme colored-on-black needs color codes; drop --no-color-codes");
-    return fault;
-}
-
-int ReportFault(const DefinitionError& error, std::ostream& err)
-{
-    err << ErrorCaption(error.kind) << ": " << error.message << '\n';
+    err << kProgram << ": " << PrintableName(file);
+    if (error.line)
+        err << ':' << *error.line;
+    err << ": " << ErrorCaption(error.kind) << ": " << error.message << '\n';
     return static_cast<int>(error.kind);
 }
 
@@ -272,20 +122,57 @@ struct CheckedFractal {
     DrawingData data;
 };
 
-FractalJob JobOf(const CheckedFractal& fractal, const Scheme& scheme)
+FractalJob JobOf(const CheckedFractal& fractal, const ColourScheme& scheme)
 {
-    return JobOf(fractal.definition, fractal.data.x0, fractal.data.y0, fractal.data.displacement,
-        { scheme.drawColour, scheme.backColour });
+    return JobOf(
+        fractal.definition, fractal.data.x0, fractal.data.y0, fractal.data.displacement, scheme);
 }
 
-// The output is opened before the drawing, so that a file that cannot be written is reported
-// at once rather than after a long drawing.
-int WritePng(const std::string& path, const FractalJob& job, std::ostream& err,
+// Where one picture goes: the file `path`, or `standardOutput` when it is set. A file is
+// written through a temporary one and appears only when complete; standard output gets the
+// bytes as they come.
+struct PictureTarget {
+    std::string path;
+    std::ostream* standardOutput = nullptr;
+
+    // The name of the target in messages.
+    std::string Name() const { return standardOutput ? "standard output" : path; }
+};
+
+// Opens the file of `target`, if it is one. The output is opened before the drawing, so that
+// a file that cannot be written is reported at once rather than after a long drawing.
+int OpenTarget(
+    const PictureTarget& target, std::optional<AtomicFileWriter>& writer, std::ostream& err)
+{
+    if (target.standardOutput)
+        return kExitOk;
+    writer.emplace(target.path);
+    if (const FileResult opened = writer->Open(); !opened.Ok())
+        return ReportWriteFailure(target.path, opened.error, err);
+    return kExitOk;
+}
+
+// Puts the written file in place, or sees that standard output took every byte.
+int FinishTarget(
+    const PictureTarget& target, std::optional<AtomicFileWriter>& writer, std::ostream& err)
+{
+    if (writer) {
+        if (const FileResult committed = writer->Commit(); !committed.Ok())
+            return ReportWriteFailure(target.path, committed.error, err);
+        return kExitOk;
+    }
+    target.standardOutput->flush();
+    if (!target.standardOutput->good())
+        return ReportWriteFailure("standard output", "the output stream failed", err);
+    return kExitOk;
+}
+
+int WritePng(const PictureTarget& target, const FractalJob& job, std::ostream& err,
     const RendererEnvironment& environment)
 {
-    AtomicFileWriter writer(path);
-    if (const FileResult opened = writer.Open(); !opened.Ok())
-        return ReportWriteFailure(path, opened.error, err);
+    std::optional<AtomicFileWriter> writer;
+    if (const int status = OpenTarget(target, writer, err); status != kExitOk)
+        return status;
     Bitmap bitmap(kDrawingWidth, kDrawingHeight);
     {
         TerminalProgress progress(
@@ -293,27 +180,26 @@ int WritePng(const std::string& path, const FractalJob& job, std::ostream& err,
         if (DrawFractal(
                 bitmap, job, [&progress](std::uint64_t done) { return progress.Report(done); })
             == DrawOutcome::Cancelled) {
-            return ReportInterrupted(path, err);
+            return ReportInterrupted(target.path, err);
         }
     }
     const std::string png = EncodePng(bitmap);
     if (png.empty())
-        return ReportWriteFailure(path, "the PNG encoder failed", err);
-    writer.Stream().write(png.data(), static_cast<std::streamsize>(png.size()));
-    if (const FileResult committed = writer.Commit(); !committed.Ok())
-        return ReportWriteFailure(path, committed.error, err);
-    return kExitOk;
+        return ReportWriteFailure(target.Name(), "the PNG encoder failed", err);
+    std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
+    stream.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return FinishTarget(target, writer, err);
 }
 
 // The document is streamed to a temporary file as the turtle walks, so even a drawing of
 // hundreds of millions of steps never sits in memory; a failed write stops the drawing early.
-int WriteSvg(const std::string& path, const FractalJob& job, std::ostream& err,
+int WriteSvg(const PictureTarget& target, const FractalJob& job, std::ostream& err,
     const RendererEnvironment& environment)
 {
-    AtomicFileWriter writer(path);
-    if (const FileResult opened = writer.Open(); !opened.Ok())
-        return ReportWriteFailure(path, opened.error, err);
-    std::ostream& stream = writer.Stream();
+    std::optional<AtomicFileWriter> writer;
+    if (const int status = OpenTarget(target, writer, err); status != kExitOk)
+        return status;
+    std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
     {
         TerminalProgress progress(
             err, environment, GenerationLength(job.axiom, job.rules, job.iterations), "drawing");
@@ -322,19 +208,17 @@ int WriteSvg(const std::string& path, const FractalJob& job, std::ostream& err,
             return progress.Report(done) && stream.good();
         });
         if (outcome == DrawOutcome::Cancelled && progress.Interrupted())
-            return ReportInterrupted(path, err);
+            return ReportInterrupted(target.path, err);
         svg.Finish();
     }
-    if (const FileResult committed = writer.Commit(); !committed.Ok())
-        return ReportWriteFailure(path, committed.error, err);
-    return kExitOk;
+    return FinishTarget(target, writer, err);
 }
 
 // Replaces the start point and step length of `request` by the ones that fit the drawing to
 // the area. A drawing without lines, like one too large for the area, is refused with the
 // window's message for it: the window's Fit then also changes nothing and draws nothing.
 int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, RenderRequest& request,
-    std::ostream& err, const RendererEnvironment& environment)
+    const std::string& picture, std::ostream& err, const RendererEnvironment& environment)
 {
     const FractalJob job = JobOf(fractal.definition);
     TerminalProgress progress(
@@ -349,7 +233,7 @@ int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, Rend
         request.displacement = std::to_string(fit.displacement);
         return kExitOk;
     case FitOutcome::Cancelled:
-        return ReportInterrupted(request.outputPath, err);
+        return ReportInterrupted(picture, err);
     case FitOutcome::NothingToFit:
     case FitOutcome::TooLarge:
         break;
@@ -396,36 +280,15 @@ int PrintSummary(const std::string& file, const FractalDefinition& definition, s
     return kExitOk;
 }
 
-} // namespace
-
-std::string_view RendererUsage()
+// Checks and draws one definition file as the request says, into `target` when the request
+// has an output; returns the file's exit status. `request` is the file's own copy: the
+// definition's start point and a fit replace its values.
+int RenderFile(const std::string& file, RenderRequest request, const PictureTarget& target,
+    std::ostream& out, std::ostream& err, const RendererEnvironment& environment)
 {
-    return kUsage;
-}
-
-int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-    const RendererEnvironment& environment)
-{
-    RenderRequest request;
-    const std::string fault = ParseArguments(args, request);
-    if (request.help) {
-        out << kUsage;
-        out.flush();
-        return out.good() ? kExitOk
-                          : ReportWriteFailure("standard output", "the output stream failed", err);
-    }
-    // The fault quotes the arguments it is about.
-    if (!fault.empty()) {
-        err << kProgram << ": " << PrintableName(fault) << '\n' << kUsage;
-        return kExitUsage;
-    }
-    const Scheme& scheme = kSchemes[request.scheme.value_or(
-        request.alphabet.colourCodes ? kColoredOnBlack : kGreenOnBlack)];
-
     std::string bytes;
-    if (const FileResult read = ReadFileBytes(*request.file, bytes); !read.Ok()) {
-        err << kProgram << ": cannot read " << PrintableName(*request.file) << ": " << read.error
-            << '\n';
+    if (const FileResult read = ReadFileBytes(file, bytes); !read.Ok()) {
+        err << kProgram << ": cannot read " << PrintableName(file) << ": " << read.error << '\n';
         return kExitNoInput;
     }
 
@@ -436,7 +299,7 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
         request.alphabet.swapTurn, request.alphabet.colourCodes, GetDecimalSeparator());
     const FractalDefinition& definition = fractal.definition;
     if (definition.error.IsError())
-        return ReportFault(definition.error, err);
+        return ReportFault(file, definition.error, err);
     if (definition.originX)
         request.x0 = *definition.originX;
     if (definition.originY)
@@ -449,34 +312,103 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
         = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
     if (request.fit) {
         if (budget.IsError())
-            return ReportFault(budget, err);
-        if (const int status = FitStartAndStep(*request.file, fractal, request, err, environment);
+            return ReportFault(file, budget, err);
+        if (const int status
+            = FitStartAndStep(file, fractal, request, target.path, err, environment);
             status != kExitOk) {
             return status;
         }
     }
     fractal.data = CheckDrawingData(request.x0, request.y0, request.displacement);
     if (fractal.data.error.IsError())
-        return ReportFault(fractal.data.error, err);
+        return ReportFault(file, fractal.data.error, err);
     if (budget.IsError())
-        return ReportFault(budget, err);
+        return ReportFault(file, budget, err);
 
     if (request.check)
         return kExitOk;
-    if (request.format == OutputFormat::None && !request.expand) {
-        return PrintSummary(*request.file, definition, out, err);
-    }
-    if (request.format != OutputFormat::None) {
+    if (request.output == OutputKind::None && !request.expand)
+        return PrintSummary(file, definition, out, err);
+    if (request.output != OutputKind::None) {
+        const ColourScheme& scheme = kColourSchemes[request.scheme.value_or(
+            request.alphabet.colourCodes ? kColoredOnBlack : kGreenOnBlack)];
         const FractalJob job = JobOf(fractal, scheme);
         const int status = request.format == OutputFormat::Png
-            ? WritePng(request.outputPath, job, err, environment)
-            : WriteSvg(request.outputPath, job, err, environment);
+            ? WritePng(target, job, err, environment)
+            : WriteSvg(target, job, err, environment);
         if (status != kExitOk)
             return status;
     }
     if (request.expand)
         return Expand(definition, out, err, environment);
     return kExitOk;
+}
+
+PictureTarget TargetOf(const RenderRequest& request, const std::string& file, std::ostream& out)
+{
+    switch (request.output) {
+    case OutputKind::None:
+        return {};
+    case OutputKind::File:
+        return { request.outputPath };
+    case OutputKind::StandardOutput:
+        return { {}, &out };
+    case OutputKind::Folder:
+        return { FolderPictureName(request.outputPath, file, request.format) };
+    }
+    return {};
+}
+
+int PrintInformation(Information information, std::ostream& out, std::ostream& err)
+{
+    if (information == Information::Help)
+        out << kUsage;
+    else
+        out << kProgram << ' ' << ProgramVersion() << '\n';
+    out.flush();
+    return out.good() ? kExitOk
+                      : ReportWriteFailure("standard output", "the output stream failed", err);
+}
+
+} // namespace
+
+std::string_view ProgramVersion()
+{
+    return RAMIVEX_VERSION;
+}
+
+std::string_view RendererUsage()
+{
+    return kUsage;
+}
+
+int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+    const RendererEnvironment& environment)
+{
+    RenderRequest request;
+    const std::string fault = ParseRenderArguments(args, request);
+    if (request.information != Information::None)
+        return PrintInformation(request.information, out, err);
+    // The fault quotes the arguments it is about.
+    if (!fault.empty()) {
+        err << kProgram << ": " << PrintableName(fault) << '\n' << kTryHelp << '\n';
+        return kExitUsage;
+    }
+    // Every file is tried, so that each fault is reported; an interruption stops them all.
+    int worst = kExitOk;
+    for (std::size_t i = 0; i < request.files.size(); ++i) {
+        if (i > 0 && environment.interrupted != nullptr
+            && environment.interrupted->load(std::memory_order_relaxed)) {
+            return ReportInterrupted({}, err);
+        }
+        const std::string& file = request.files[i];
+        const int status
+            = RenderFile(file, request, TargetOf(request, file, out), out, err, environment);
+        if (status == kExitInterrupted)
+            return status;
+        worst = std::max(worst, status);
+    }
+    return worst;
 }
 
 } // namespace ramivex

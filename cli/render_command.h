@@ -17,9 +17,12 @@ inline constexpr int kExitCannotWrite = 74;
 // Stopped by SIGINT or SIGTERM: nothing was written.
 inline constexpr int kExitInterrupted = 130;
 
-// The text that --help prints on standard output, and a usage error after its one-line reason
-// on standard error.
+// The text that --help prints on standard output. A usage error prints instead one line
+// naming what is wrong and a line pointing to --help, on standard error.
 std::string_view RendererUsage();
+
+// The version of both programs, "1.0.0": their --version prints their name and it.
+std::string_view ProgramVersion();
 
 // What the renderer knows of where it runs.
 struct RendererEnvironment {
@@ -35,6 +38,9 @@ struct RendererEnvironment {
 // Runs the command-line renderer on `args` (without the program name), writing results to
 // `out` and messages to `err`; returns the exit status: 0, an error kind (1 drawing data out
 // of range, 2 missing definition, 3 fault in the definition), or one of the statuses above.
+// With several definition files (into an output folder) every file is tried and the status
+// is the largest of the files' statuses, so 0 only when every file was drawn; an
+// interruption stops at once with kExitInterrupted.
 int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
     const RendererEnvironment& environment = {});
 

@@ -25,18 +25,25 @@ class CleanedLines {
 public:
     explicit CleanedLines(const std::vector<std::string>& lines)
     {
-        for (const std::string& line : lines) {
-            std::string text = line.substr(0, line.find('#'));
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            std::string text = lines[index].substr(0, lines[index].find('#'));
             if (text.empty())
                 continue;
             std::erase(text, ' ');
             entries_.push_back(std::move(text));
+            lines_.push_back(index + 1);
         }
     }
 
     bool Empty() const { return entries_.empty(); }
 
     bool IsLast(std::size_t position) const { return position + 1 == entries_.size(); }
+
+    // The 1-based text line the entry at `position` was cleaned from; none beyond the end.
+    std::optional<std::size_t> LineOf(std::size_t position) const
+    {
+        return position < lines_.size() ? std::optional(lines_[position]) : std::nullopt;
+    }
 
     // Reading beyond the end gives the empty line, so every step can look at "its" line.
     std::string_view operator[](std::size_t position) const
@@ -47,6 +54,7 @@ public:
 
 private:
     std::vector<std::string> entries_;
+    std::vector<std::size_t> lines_; // parallel to entries_
 };
 
 bool ContainsTurn(std::string_view symbols)
@@ -161,7 +169,10 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
         error = { "Missing fractal definition (L-System)", ErrorKind::MissingDefinition };
         return result;
     }
-    auto fail = [&error](const char* message) { error = { message, ErrorKind::DefinitionText }; };
+    // Every fault from here on belongs to the line of the entry at `position`.
+    auto fail = [&error, &entries](std::string message, std::size_t position) {
+        error = { std::move(message), ErrorKind::DefinitionText, entries.LineOf(position) };
+    };
     std::size_t p = 0;
 
     // A first line that opens an origin but does not close it is no origin line at all; it
@@ -172,7 +183,7 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
         if (comma == std::string_view::npos || comma + 1 == inner.size()
             || !IsNumeric(inner.substr(0, comma), NumeralKind::Integer, separator)
             || !IsNumeric(inner.substr(comma + 1), NumeralKind::Integer, separator)) {
-            fail("Invalid origin definition");
+            fail("Invalid origin definition", 0);
             return result;
         }
         result.originX = std::string(inner.substr(0, comma));
@@ -183,7 +194,7 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
     if (entries[p].starts_with("displacement=")) {
         const std::string_view value = From(entries[p], 14);
         if (!IsNumeric(value, NumeralKind::Integer, separator)) {
-            fail("Invalid displacement definition");
+            fail("Invalid displacement definition", p);
             return result;
         }
         result.displacement = std::string(value);
@@ -192,12 +203,12 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
 
     // A line of exactly `axiom="` opens and closes with the same quote: the empty axiom.
     if (!entries[p].starts_with("axiom=\"") || !entries[p].ends_with("\"")) {
-        fail("Missing or invalid axiom definition");
+        fail("Missing or invalid axiom definition", p);
         return result;
     }
     result.axiom = ApplyAlphabetOptions(std::string(Between(entries[p], 7)), fMove, swapTurn);
     if (std::string message = CheckAxiom(result.axiom, colourCodes); !message.empty()) {
-        error = { std::move(message), ErrorKind::DefinitionText };
+        fail(std::move(message), p);
         return result;
     }
 
@@ -205,7 +216,7 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
     // (required on the first line, unchecked on later ones) or the "}" that closes the block.
     const std::string_view first = entries[p + 1];
     if (!first.starts_with("rules={") || !(first.ends_with("}") || first.ends_with(","))) {
-        fail("Missing or invalid rules definition");
+        fail("Missing or invalid rules definition", p + 1);
         return result;
     }
     std::string ruleMessage;
@@ -222,12 +233,13 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
             break;
     }
     if (!ruleMessage.empty()) {
-        error = { std::move(ruleMessage), ErrorKind::DefinitionText };
+        fail(std::move(ruleMessage), p);
         return result;
     }
-    // A definition must go on after its rules, whether or not the block was closed.
+    // A definition must go on after its rules, whether or not the block was closed. The fault
+    // belongs to the last rule line: the block ends there without being followed.
     if (entries.IsLast(p)) {
-        fail("Invalid rule definition syntax");
+        fail("Invalid rule definition syntax", p);
         return result;
     }
     ++p;
@@ -238,10 +250,11 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
         ? ConvertInteger(iterationsValue)
         : std::nullopt;
     if (!iterationsLine.starts_with("iterations=") || !iterations) {
-        fail("Missing or invalid iterations definition");
+        fail("Missing or invalid iterations definition", p);
         return result;
     }
     result.iterations = *iterations;
+    result.iterationsLine = entries.LineOf(p);
     ++p;
 
     // Only turns need an angle; a rule's variable is never drawn, so it does not count.
@@ -254,7 +267,7 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
         const auto angle
             = angleLine.starts_with("angle=") ? ConvertReal(angleValue, separator) : std::nullopt;
         if (!angle) {
-            fail("Missing or invalid angle");
+            fail("Missing or invalid angle", p);
             return result;
         }
         result.angle = *angle;

@@ -2,10 +2,12 @@
 
 #include "engine/alphabet.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ramivex {
@@ -18,10 +20,25 @@ enum class ErrorKind : int {
     DefinitionText = 3, // "Invalid fractal data": a fault in the definition text
 };
 
-// An empty message means no error.
+// An empty message means no error. `line` is the 1-based text line the fault belongs to, as
+// the reader was given its lines (the line of the definition box or file); it is empty for a
+// fault without a line: no definition at all, a line missing at the end of the definition, and
+// every fault that is not about the text (the boxes' ranges; the rewriting budget, which a
+// caller may put on the definition's iterationsLine).
 struct DefinitionError {
+    DefinitionError() = default;
+
+    DefinitionError(
+        std::string text, ErrorKind errorKind, std::optional<std::size_t> textLine = std::nullopt)
+        : message(std::move(text))
+        , kind(errorKind)
+        , line(textLine)
+    {
+    }
+
     std::string message;
     ErrorKind kind = ErrorKind::None;
+    std::optional<std::size_t> line;
 
     bool IsError() const { return !message.empty(); }
 
@@ -41,6 +58,9 @@ struct FractalDefinition {
     std::string axiom;
     TRules rules;
     std::int32_t iterations = 0;
+    // The 1-based text line the iterations were read from; empty until a valid iterations
+    // line was read.
+    std::optional<std::size_t> iterationsLine;
     double angle = 0.0;
     DefinitionError error;
 };
@@ -69,7 +89,10 @@ std::optional<std::int32_t> ConvertInteger(std::string_view text);
 std::optional<double> ConvertReal(std::string_view text, std::string_view separator);
 
 // Reads the raw lines of a definition (UTF-8, byte by byte) with the three alphabet
-// switches. Exactly one error is reported: the first in the order of the lines.
+// switches. Exactly one error is reported: the first in the order of the lines, with the line
+// it belongs to. A rule fault (also "Invalid rule definition syntax") belongs to the rule line
+// read last; a fault about an expected line belongs to the line found in its place, or to none
+// when the definition ends before it.
 FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
     bool colourCodes, std::string_view separator = GetDecimalSeparator());
 

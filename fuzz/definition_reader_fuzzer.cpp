@@ -169,7 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "kind 2 exactly for a definition without entries, 3 otherwise", shown);
         Require(result.originX.has_value() == result.originY.has_value(),
             "origin x and y come together", shown);
+        // The line of a fault is one the reader read: a line that leaves an entry.
+        Require(!error.line
+                || (*error.line >= 1 && *error.line <= lines.size()
+                    && !LeavesNoEntry(lines[*error.line - 1])),
+            "the line of a fault leaves an entry", shown);
+        Require(!noEntries || !error.line, "a missing definition has no line", shown);
     } else {
+        Require(!error.line, "an accepted definition has no line of a fault", shown);
         Require(!noEntries, "a definition without entries is an error", shown);
         CheckAccepted(result, colourCodes, shown);
 

@@ -115,6 +115,13 @@ def argument_seeds():
         ["-o", "d", "a.rvl"],
         ["-o", "missing.png", "a.rvl", "b.rvl"],
         ["--scheme", "purple", "a.rvl"],
+        ["--output=out.png", "a.rvl"],
+        ["-oout.svg", "--fit", "a.rvl"],
+        ["--format", "svg", "-o", "-", "a.rvl"],
+        ["-o", "d/", "a.rvl", "b.rvl", "c.rvl", "missing.rvl"],
+        ["--format=svg", "-o", "d/", "--x0=1", "--y0=2", "--displacement=3", "c.rvl", "a.rvl"],
+        ["-V"],
+        ["-hV", "--bad"],
     ]
     for i, row in enumerate(rows):
         write("render_arguments", f"row-{i:02}", b"\0".join(a.encode() for a in row))

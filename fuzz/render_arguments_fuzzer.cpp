@@ -1,8 +1,9 @@
 // The renderer's command line, any arguments: it must end with one of its exit statuses and
-// say why in one line (a usage fault adds the usage text), and it must leave the folder it
-// ran in as it found it, but for a finished picture. Arguments are kept inside a scratch
-// folder (slashes are dropped), which holds a valid definition, an invalid one, one that
-// needs the start point options, and a folder.
+// say why in one line per definition file (a usage fault in one line and a pointer to
+// --help), and it must leave the folder it ran in as it found it, but for finished pictures.
+// Arguments are kept inside a scratch folder: slashes are dropped, except one that ends an
+// argument, so that an output folder can be named. The folder holds a valid definition, an
+// invalid one, one that needs the start point options, and a folder.
 
 #include "cli/render_command.h"
 #include "engine/ascii_case.h"
@@ -96,20 +97,46 @@ std::string ReadAll(const std::string& name)
     return text.str();
 }
 
-// Puts the folder back as it was, checking that the run left no stray file.
-void CheckAndRestoreFolder(int status, const std::string& shown)
+// Puts the folder back as it was, checking that the run left no stray file. A run into an
+// output folder may leave the pictures of its good files even when others fail.
+void CheckAndRestoreFolder(int status, bool intoFolder, const std::string& shown)
 {
     for (const std::string& name : FolderNames(".")) {
         if (Fixtures().contains(name) || name == "d")
             continue;
         Require(IsPictureName(name), "the renderer leaves no file but a picture",
             shown + "left " + Quoted(name));
-        Require(status == kExitOk, "a picture is only left by a successful run", shown);
+        Require(
+            status == kExitOk || intoFolder, "a picture is only left by a successful run", shown);
         ::unlink(name.c_str());
     }
     for (const auto& [name, content] : Fixtures())
         Require(ReadAll(name) == content, "the definition files are untouched", shown);
-    Require(FolderNames("d").empty(), "nothing is written into the folder", shown);
+    for (const std::string& name : FolderNames("d")) {
+        Require(intoFolder && IsPictureName(name),
+            "only a run into an output folder writes into the folder, and only pictures",
+            shown + "left d/" + Quoted(name));
+        ::unlink(("d/" + name).c_str());
+    }
+}
+
+// Each line of a failed run's message: the program's name, then a definition fault, a file
+// that cannot be read, written or fitted, or an interruption.
+bool IsFailureLine(std::string_view line)
+{
+    constexpr std::string_view program = "ramivex-render: ";
+    if (!line.starts_with(program))
+        return false;
+    line.remove_prefix(program.size());
+    if (line.starts_with("cannot read ") || line.starts_with("cannot write ")
+        || line.starts_with("interrupted"))
+        return true;
+    for (std::string_view fault : { ": Invalid drawing data: ", ": Fractal error: ",
+             ": Invalid fractal data: ", ": The drawing " }) {
+        if (line.find(fault) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -123,10 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     std::vector<std::string> args = input.RestSplit('\0');
     std::string shown;
+    bool intoFolder = false;
     // A message quotes the argument it is about with its control characters escaped, so it
     // stays one line whatever the argument holds.
     for (std::string& arg : args) {
+        const bool folder = arg.ends_with('/');
         std::erase(arg, '/');
+        // Never the scratch folder itself or the one above it.
+        if (folder && !arg.empty() && !arg.ends_with('.')) {
+            arg += '/';
+            intoFolder = true;
+        }
         shown += Quoted(arg) + " ";
     }
     shown += "\n";
@@ -140,29 +174,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(status == kExitOk || status == 1 || status == 2 || status == 3 || status == kExitUsage
             || status == kExitNoInput || status == kExitCannotWrite,
         "the exit status is one of the documented ones", shown);
-    const std::string_view firstLine = std::string_view(message).substr(0, message.find('\n'));
-    Require(std::none_of(firstLine.begin(), firstLine.end(),
-                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
-        "a message holds no control character", shown);
+    Require(std::none_of(message.begin(), message.end(),
+                [](char c) {
+                    return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
+                }),
+        "a message holds no control character but its line ends", shown);
+    const auto lines = std::count(message.begin(), message.end(), '\n');
     if (status == kExitOk) {
         Require(message.empty(), "a successful run writes nothing to standard error", shown);
     } else if (status == kExitUsage) {
         Require(message.starts_with("ramivex-render: ")
-                && message.ends_with(std::string("\n") + std::string(RendererUsage()))
-                && std::count(message.begin(), message.end(), '\n')
-                    == 1 + std::count(RendererUsage().begin(), RendererUsage().end(), '\n'),
-            "a usage fault is one line and the usage text", shown);
+                && message.ends_with("\nTry 'ramivex-render --help' for more information.\n")
+                && lines == 2,
+            "a usage fault is one line and the pointer to --help", shown);
     } else {
-        const std::string_view start = status == kExitNoInput || status == kExitCannotWrite
-            ? "ramivex-render: "
-            : status == 1 ? "Invalid drawing data: "
-            : status == 2 ? "Fractal error: "
-                          : "Invalid fractal data: ";
-        Require(message.starts_with(start) && message.ends_with("\n")
-                && std::count(message.begin(), message.end(), '\n') == 1,
-            "a failure is reported in one line", shown);
+        Require(message.ends_with("\n") && lines >= 1, "a failure ends its line", shown);
+        Require(intoFolder || lines == 1, "a failure of one file is reported in one line", shown);
+        std::string_view rest = message;
+        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            Require(
+                IsFailureLine(rest.substr(0, end)), "every failure line names the program", shown);
+            rest.remove_prefix(end + 1);
+        }
     }
-    CheckAndRestoreFolder(status, shown);
+    CheckAndRestoreFolder(status, intoFolder, shown);
     scratch.Leave();
     return 0;
 }

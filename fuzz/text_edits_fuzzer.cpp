@@ -141,11 +141,16 @@ bool LeavesNoEntry(const std::string& line)
     return line.empty() || line.front() == '#';
 }
 
-bool SameRead(const FractalDefinition& a, const FractalDefinition& b)
+// `b` read the lines of `a` without its first `dropped` ones, which left no entry: the same
+// result, with every line of a fault `dropped` lines earlier.
+bool SameRead(const FractalDefinition& a, const FractalDefinition& b, std::size_t dropped)
 {
+    DefinitionError shifted = b.error;
+    if (shifted.line)
+        *shifted.line += dropped;
     return a.originX == b.originX && a.originY == b.originY && a.displacement == b.displacement
         && a.axiom == b.axiom && a.rules == b.rules && a.iterations == b.iterations
-        && a.error == b.error;
+        && a.error == shifted;
 }
 
 // The line the window puts a new origin into is the one the reader reads first.
@@ -161,7 +166,7 @@ void CheckFirstEntryLine(const std::vector<std::string>& lines)
     const std::vector<std::string> rest(
         lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
     Require(SameRead(ReadDefinition(lines, false, false, true, "."),
-                ReadDefinition(rest, false, false, true, ".")),
+                ReadDefinition(rest, false, false, true, "."), first),
         "the reader reads nothing before the first entry line", shown);
 }
 

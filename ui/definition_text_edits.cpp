@@ -1,6 +1,7 @@
 #include "ui/definition_text_edits.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ramivex {
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr std::string_view kOriginKey = "origin=(";
 constexpr std::string_view kDisplacementKey = "displacement=";
+constexpr std::string_view kIterationsKey = "iterations=";
 
 std::string WithoutSpaces(std::string_view line)
 {
@@ -22,6 +24,22 @@ std::string SpacedKey(std::string compact)
     const std::size_t equals = compact.find('=');
     compact.replace(equals, 1, " = ");
     return compact;
+}
+
+// The line with the value after `key` replaced by `value`; a comment behind the old value stays
+// behind the new one, from its "#" on and without its spaces.
+std::optional<std::string> RewriteValue(
+    std::string_view line, std::string_view key, std::string_view value)
+{
+    const std::string compact = WithoutSpaces(line);
+    if (!compact.starts_with(key))
+        return std::nullopt;
+    const std::size_t comment = compact.find('#', key.size());
+    std::string result(key);
+    result += value;
+    if (comment != std::string::npos)
+        result += std::string_view(compact).substr(comment);
+    return SpacedKey(std::move(result));
 }
 
 bool EndsBlock(std::string_view line)
@@ -106,15 +124,29 @@ std::optional<std::string> RewriteOriginY(std::string_view line, std::string_vie
 
 std::optional<std::string> RewriteDisplacement(std::string_view line, std::string_view displacement)
 {
-    const std::string compact = WithoutSpaces(line);
-    if (!compact.starts_with(kDisplacementKey))
+    return RewriteValue(line, kDisplacementKey, displacement);
+}
+
+std::optional<std::string> RewriteIterations(std::string_view line, std::string_view iterations)
+{
+    // The comment, with the blanks before it, is kept as written.
+    std::size_t comment = std::min(line.find('#'), line.size());
+    while (comment > 0 && line[comment - 1] == ' ')
+        --comment;
+    if (!WithoutSpaces(line.substr(0, comment)).starts_with(kIterationsKey))
         return std::nullopt;
-    const std::size_t comment = compact.find('#', kDisplacementKey.size());
-    std::string result(kDisplacementKey);
-    result += displacement;
-    if (comment != std::string::npos)
-        result += std::string_view(compact).substr(comment);
-    return SpacedKey(std::move(result));
+    std::string result = SpacedKey(std::string(kIterationsKey));
+    result += iterations;
+    result += line.substr(comment);
+    return result;
+}
+
+std::optional<std::int32_t> SteppedIterations(std::int32_t iterations, int step)
+{
+    const std::int64_t stepped = std::int64_t { iterations } + step;
+    if (stepped < 0 || stepped > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(stepped);
 }
 
 std::size_t FirstEntryLine(const std::vector<std::string>& lines)

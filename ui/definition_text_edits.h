@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ void RemoveColorCodes(std::vector<std::string>& lines);
 // The rewritten line, or nullopt when `line` is to be left untouched.
 //
 // A line is an origin line when, with all its spaces removed, it starts with "origin=(", and
-// a displacement line when it starts with "displacement="; keys are case-sensitive. A
+// a displacement line when it starts with "displacement=", an iterations line when it starts
+// with "iterations="; keys are case-sensitive. A
 // rewritten line has lost all its spaces except the two around its first "=".
 
 // Replaces the x value (between "origin=(" and the first comma) with `x`. An origin line
@@ -37,6 +39,13 @@ std::optional<std::string> RewriteOriginY(std::string_view line, std::string_vie
 // stays behind the new one, from its "#" on and without its spaces.
 std::optional<std::string> RewriteDisplacement(
     std::string_view line, std::string_view displacement);
+
+// Replaces the value after "iterations=" with `iterations`. A comment behind the value stays
+// as written, with the blanks before it, so that stepping the value leaves it alone.
+std::optional<std::string> RewriteIterations(std::string_view line, std::string_view iterations);
+
+// `iterations` raised by `step`, or nullopt when that leaves 0 ... 2147483647.
+std::optional<std::int32_t> SteppedIterations(std::int32_t iterations, int step);
 
 // The index of the line that gives the first entry the definition reader reads (the first
 // line with anything before its first "#"), or the number of lines when there is none. In a

@@ -18,6 +18,23 @@ DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const Progres
     return result;
 }
 
+DrawingData CheckDraw(const FractalDefinition& definition, std::string_view x0Text,
+    std::string_view y0Text, std::string_view displacementText)
+{
+    DrawingData drawing;
+    if (definition.error.IsError()) {
+        drawing.error = definition.error;
+        return drawing;
+    }
+    drawing = CheckDrawingData(x0Text, y0Text, displacementText);
+    if (drawing.error.IsError())
+        return drawing;
+    drawing.error = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
+    if (drawing.error.IsError())
+        drawing.error.line = definition.iterationsLine;
+    return drawing;
+}
+
 bool TaskProgress::Report(std::uint64_t done)
 {
     // Only the worker writes, so the load and the stores need not be one atomic step.

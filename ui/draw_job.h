@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/definition_reader.h"
+#include "engine/drawing_data.h"
 #include "engine/rewriting.h"
 
 #include <QString>
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 class QLocale;
 
@@ -27,6 +30,13 @@ struct DrawResult {
 DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job,
     const ProgressCallback& progress = {},
     std::uint64_t stopAt = std::numeric_limits<std::uint64_t>::max());
+
+// What Draw makes of a read definition and the texts of the three boxes: the first fault,
+// or the start point and step length to draw with. The fault is the reader's; else that of
+// the boxes' ranges (with the box it is about); else the rewriting budget's, which belongs to
+// the iterations line. The boxes' texts are looked at only when the definition is valid.
+DrawingData CheckDraw(const FractalDefinition& definition, std::string_view x0Text,
+    std::string_view y0Text, std::string_view displacementText);
 
 // What a task running on a worker thread shares with the window waiting for it: the progress
 // the worker reports, and the cancel request the window makes. Every member may be called

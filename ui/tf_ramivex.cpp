@@ -105,6 +105,7 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
 
     CreateControls();
     CreateMenu();
+    CreateLiveEditing();
     mMenu->setFixedHeight(LayoutToLogical(kMenuBarHeight));
     resize(LayoutToLogical(kClientWidth), LayoutToLogical(kClientHeight + kMenuBarHeight));
     move(LayoutToLogical(kWindowPosition.x()), LayoutToLogical(kWindowPosition.y()));

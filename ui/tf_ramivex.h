@@ -32,8 +32,11 @@ namespace ramivex {
 struct FractalDefinition;
 class BitmapView;
 class DefinitionBox;
+class DefinitionHighlighter;
 class Dialogs;
 class EditingDoneFilter;
+class FaultStatusLine;
+class LiveDrawing;
 class MenuItem;
 class NumberBox;
 class TaskProgress;
@@ -70,6 +73,8 @@ public:
     DefinitionBox* edFractal;
     QPushButton* btDraw;
     QPushButton* btFit;
+    // Under the definition box: the fault found while typing or by Draw, with Draw While Typing.
+    FaultStatusLine* lbFault;
 
     // Menu.
     QMenuBar* mMenu;
@@ -90,6 +95,7 @@ public:
     MenuItem* mOptionsDrawing3;
     MenuItem* mOptionsDrawing4;
     MenuItem* mOptionsDrawingFit;
+    MenuItem* mOptionsDrawWhileTyping;
     QMenu* mHelp;
     MenuItem* mHelpLSystems;
     MenuItem* mHelpHelp;
@@ -123,6 +129,8 @@ public:
     // Runs on the worker thread before the work of every long task; empty in the program. A
     // test sets it to make the work fail as a lack of memory would.
     std::function<void()> fnBeforeTaskWork;
+    // Redraws as the definition and the boxes are edited, while Draw While Typing is checked.
+    LiveDrawing* lvDrawing;
 
     // Start-up, New and Exit.
     void FormCreate();
@@ -160,6 +168,11 @@ public:
     void mHelpHelpClick();
     void mHelpAboutClick();
 
+    // Live editing: Draw While Typing, and Alt+Up and Alt+Down, which raise or lower the
+    // iterations by `step` on their line and draw.
+    void mOptionsDrawWhileTypingClick();
+    void StepIterations(int step);
+
     // The size of the client area below the menu bar, and the drawing area's bounds in it, in
     // layout pixels (ui/layout_pixels.h). The drawing bitmap has the drawing area's size.
     static constexpr int kClientWidth = 1600;
@@ -180,6 +193,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
+    void CreateLiveEditing();
 
     // Reads a definition file into the definition box and keeps its encoding. A failure, or
     // bytes that are not valid in the file's encoding, are reported in one dialog naming the
@@ -240,6 +254,13 @@ private:
     // user cancelled.
     void DrawAndShow(const FractalJob& job);
 
+    // Shows `canvas`, on which `job` was drawn as far as `result` says, in the drawing area.
+    void ShowDrawing(const FractalJob& job, Bitmap&& canvas, const DrawResult& result);
+
+    // With Draw While Typing: shows `error` under the definition box and marks its line, or
+    // clears both when it is no error. Without, nothing.
+    void ShowLiveFault(const DefinitionError& error);
+
     // The picture files; false after a failure, which is reported in one dialog.
     bool WritePicturePng(const QString& path);
     bool WritePictureSvg(const QString& path);
@@ -251,6 +272,7 @@ private:
     EditingDoneFilter* edX0Done_;
     EditingDoneFilter* edY0Done_;
     EditingDoneFilter* edDDone_;
+    DefinitionHighlighter* highlighter_;
 };
 
 } // namespace ramivex

@@ -9,6 +9,7 @@
 #include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
 #include "ui/draw_job.h"
+#include "ui/live_drawing.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
 #include "ui/tf_ramivex.h"
@@ -38,6 +39,8 @@ void TfRamivex::btDrawClick()
 {
     if (activeTask_)
         return;
+    // Draw takes the place of a drawing that follows the typing; the boxes it fills start none.
+    const LiveDrawing::Suspension suspension = lvDrawing->Suspend();
     const FractalDefinition definition = ReadBoxDefinition();
 
     // The definition's start point and step length go into the boxes even when a later line
@@ -50,29 +53,24 @@ void TfRamivex::btDrawClick()
     if (definition.displacement)
         edD->SetText(FromUtf8(*definition.displacement));
 
-    DefinitionError error = definition.error;
-
-    DrawingData drawing;
-    if (!error.IsError()) {
-        drawing = CheckDrawingData(ToUtf8(edX0->Text()), ToUtf8(edY0->Text()), ToUtf8(edD->Text()));
-        error = drawing.error;
-        switch (drawing.failedField) {
-        case DrawingField::X0:
-            edX0->setFocus();
-            break;
-        case DrawingField::Y0:
-            edY0->setFocus();
-            break;
-        case DrawingField::Displacement:
-            edD->setFocus();
-            break;
-        case DrawingField::None:
-            break;
-        }
+    const DrawingData drawing
+        = CheckDraw(definition, ToUtf8(edX0->Text()), ToUtf8(edY0->Text()), ToUtf8(edD->Text()));
+    switch (drawing.failedField) {
+    case DrawingField::X0:
+        edX0->setFocus();
+        break;
+    case DrawingField::Y0:
+        edY0->setFocus();
+        break;
+    case DrawingField::Displacement:
+        edD->setFocus();
+        break;
+    case DrawingField::None:
+        break;
     }
-    if (!error.IsError())
-        error = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
 
+    const DefinitionError& error = drawing.error;
+    ShowLiveFault(error);
     if (error.IsError()) {
         ShowError(FromUtf8(ErrorCaption(error.kind)), FromUtf8(error.message));
         return;
@@ -84,7 +82,7 @@ void TfRamivex::btDrawClick()
 
 void TfRamivex::DrawAndShow(const FractalJob& job)
 {
-    Bitmap& picture = imDraw->Picture();
+    const Bitmap& picture = imDraw->Picture();
     Bitmap canvas(picture.Width(), picture.Height());
     DrawResult result;
     RunLongTask(QStringLiteral("Draw"), QStringLiteral("Drawing ..."),
@@ -93,7 +91,12 @@ void TfRamivex::DrawAndShow(const FractalJob& job)
             result = DrawJob(canvas, job, progress);
             return result.finished;
         });
-    picture = std::move(canvas);
+    ShowDrawing(job, std::move(canvas), result);
+}
+
+void TfRamivex::ShowDrawing(const FractalJob& job, Bitmap&& canvas, const DrawResult& result)
+{
+    imDraw->Picture() = std::move(canvas);
     imDraw->Refresh();
     pcDrawn = TDrawnPicture { job, result };
     mFractalSavePicture->SetEnabled(true);
@@ -105,6 +108,7 @@ void TfRamivex::btFitClick()
 {
     if (activeTask_)
         return;
+    const LiveDrawing::Suspension suspension = lvDrawing->Suspend();
     const FractalDefinition definition = ReadBoxDefinition();
     DefinitionError error = definition.error;
     if (!error.IsError())

@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 #include "ui/draw_job.h"
 #include "ui/tf_ramivex.h"
+#include "ui/worker_task.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 
 #include <exception>
 #include <new>
-#include <thread>
 
 namespace ramivex {
 
@@ -93,16 +93,19 @@ QString TaskFailureText(const std::exception_ptr& failure)
 bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::uint64_t total,
     bool walks, const std::function<bool(const ProgressCallback& progress)>& work)
 {
-    TaskProgress progress;
+    QEventLoop loop;
+    WorkerTask task(
+        [this, &work](const ProgressCallback& report) {
+            if (fnBeforeTaskWork)
+                fnBeforeTaskWork();
+            return work(report);
+        },
+        [&loop] { loop.quit(); });
+    TaskProgress& progress = task.Progress();
     activeTask_ = &progress;
     const InputBlocker blocker(this);
     QElapsedTimer clock;
     clock.start();
-
-    QEventLoop loop;
-    std::atomic<bool> ended { false };
-    bool finished = false;
-    std::exception_ptr failure;
 
     std::unique_ptr<ProgressDialog> dialog;
     const auto text = [&] {
@@ -115,7 +118,7 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
     QTimer updater;
     updater.setInterval(kProgressIntervalMs);
     QObject::connect(&updater, &QTimer::timeout, [&] {
-        if (dialog && !ended.load())
+        if (dialog && !task.Ended())
             dialog->Update(text(), fraction());
     });
     const auto openDialog = [&] {
@@ -127,7 +130,7 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
     QTimer opener;
     opener.setSingleShot(true);
     QObject::connect(&opener, &QTimer::timeout, [&] {
-        if (!ended.load() && !progress.CancelRequested())
+        if (!task.Ended() && !progress.CancelRequested())
             openDialog();
     });
     // Without a delay the dialog is open before the work starts.
@@ -136,43 +139,21 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
     else
         opener.start(iProgressDelayMs);
 
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            try {
-                if (fnBeforeTaskWork)
-                    fnBeforeTaskWork();
-                finished = work([&progress](std::uint64_t done) { return progress.Report(done); });
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            ended.store(true);
-            // Posting is safe from any thread; the event is dropped if the loop is gone.
-            QMetaObject::invokeMethod(
-                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        });
-    } catch (...) {
-        // No thread could be started: the work never ran.
-        failure = std::current_exception();
-        ended.store(true);
-    }
-
-    if (!ended.load())
+    if (!task.Ended())
         loop.exec();
     // The loop also ends when the application quits; the work is then of no more use.
-    if (!ended.load())
+    if (!task.Ended())
         progress.Cancel();
-    if (worker.joinable())
-        worker.join();
+    task.Wait();
     updater.stop();
     opener.stop();
     dialog.reset();
     activeTask_ = nullptr;
-    if (failure) {
-        ShowError(caption, TaskFailureText(failure));
+    if (task.Failure()) {
+        ShowError(caption, TaskFailureText(task.Failure()));
         return false;
     }
-    return finished;
+    return task.Finished();
 }
 
 } // namespace ramivex

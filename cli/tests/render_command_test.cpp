@@ -62,7 +62,7 @@ TEST_P(RenderCommandStatus, ExitsWithStatusAndMessage)
     EXPECT_EQ(result.status, c.status);
     std::string expected = c.message.empty() ? "" : Expand(c.message) + "\n";
     if (c.status == kExitUsage)
-        expected += RendererUsage();
+        expected += "Try 'ramivex-render --help' for more information.\n";
     EXPECT_EQ(result.err, expected);
     EXPECT_EQ(result.out, "");
 }
@@ -81,52 +81,61 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderCommandStatus,
         StatusCase { "options_after_file", kWithoutOrigin,
             { "{file}", "--check", "--x0=999", "--y0=0", "--displacement=900" }, kExitOk, "" },
         StatusCase { "no_start_point", kWithoutOrigin, { "--check", "{file}" }, 1,
-            "Invalid drawing data: Initial X-coordinate must be between 0 and 999" },
+            "ramivex-render: {file}: Invalid drawing data: Initial X-coordinate must be between 0 "
+            "and 999" },
         StatusCase { "y_out_of_range", kWithoutOrigin,
             { "--x0", "10", "--y0", "650", "--displacement", "5", "--check", "{file}" }, 1,
-            "Invalid drawing data: Initial Y-coordinate must be between 0 and 649" },
+            "ramivex-render: {file}: Invalid drawing data: Initial Y-coordinate must be between 0 "
+            "and 649" },
         StatusCase { "step_too_short", kWithoutOrigin,
             { "--x0", "10", "--y0", "10", "--displacement", "1", "--check", "{file}" }, 1,
-            "Invalid drawing data: Displacement must be greater than 1" },
+            "ramivex-render: {file}: Invalid drawing data: Displacement must be greater than 1" },
         StatusCase { "value_passed_unchanged", kWithoutOrigin,
             { "--x0", " 5", "--y0", "10", "--displacement", "5", "--check", "{file}" }, 1,
-            "Invalid drawing data: Initial X-coordinate must be between 0 and 999" },
+            "ramivex-render: {file}: Invalid drawing data: Initial X-coordinate must be between 0 "
+            "and 999" },
         StatusCase { "negative_value_is_a_value", kWithoutOrigin,
             { "--x0", "10", "--y0", "-5", "--displacement", "5", "--check", "{file}" }, 1,
-            "Invalid drawing data: Initial Y-coordinate must be between 0 and 649" },
+            "ramivex-render: {file}: Invalid drawing data: Initial Y-coordinate must be between 0 "
+            "and 649" },
         StatusCase { "definition_origin_wins",
             { "origin = (1000,20)", "axiom = \"F\"", "rules = {\"F\":\"F+F\"}", "iterations = 2",
                 "angle = 90" },
             { "--x0", "10", "--displacement", "5", "--check", "{file}" }, 1,
-            "Invalid drawing data: Initial X-coordinate must be between 0 and 999" },
+            "ramivex-render: {file}: Invalid drawing data: Initial X-coordinate must be between 0 "
+            "and 999" },
         StatusCase { "empty_definition_displacement_wins",
             { "displacement =", "axiom = \"F\"", "rules = {\"F\":\"F+F\"}", "iterations = 2",
                 "angle = 90" },
             { "--x0", "10", "--y0", "10", "--displacement", "5", "--check", "{file}" }, 1,
-            "Invalid drawing data: Displacement must be greater than 1" },
+            "ramivex-render: {file}: Invalid drawing data: Displacement must be greater than 1" },
         StatusCase { "empty_file", {}, { "--check", "{file}" }, 2,
-            "Fractal error: Missing fractal definition (L-System)" },
+            "ramivex-render: {file}: Fractal error: Missing fractal definition (L-System)" },
         StatusCase { "comments_only", { "# nothing", "", "# here" }, { "{file}" }, 2,
-            "Fractal error: Missing fractal definition (L-System)" },
+            "ramivex-render: {file}: Fractal error: Missing fractal definition (L-System)" },
         StatusCase { "text_fault_before_range_fault",
             { "origin = (1000,20)", "displacement = 5", "axiom = F" }, { "--check", "{file}" }, 3,
-            "Invalid fractal data: Missing or invalid axiom definition" },
+            "ramivex-render: {file}:3: Invalid fractal data: Missing or invalid axiom definition" },
         StatusCase { "missing_angle",
             { "origin = (1,2)", "displacement = 5", "axiom = \"F+\"", "rules = {\"F\":\"F\"}",
                 "iterations = 2" },
-            { "{file}" }, 3, "Invalid fractal data: Missing or invalid angle" },
+            { "{file}" }, 3,
+            "ramivex-render: {file}: Invalid fractal data: Missing or invalid angle" },
         StatusCase { "rewriting_budget",
             { "origin = (1,2)", "displacement = 5", "axiom = \"F\"", "rules = {\"F\":\"FF\"}",
                 "iterations = 2000000000" },
             { "--check", "{file}" }, 3,
-            "Invalid fractal data: Too many iterations: drawing this fractal would need more "
+            "ramivex-render: {file}: Invalid fractal data: Too many iterations: drawing this "
+            "fractal would need more "
             "than 256 MB of memory" },
         StatusCase {
             "colour_codes_on_by_default", kDigitAxiom, { "--check", "{file}" }, kExitOk, "" },
         StatusCase { "no_color_codes", kDigitAxiom, { "--no-color-codes", "--check", "{file}" }, 3,
-            "Invalid fractal data: Invalid axiom alphabet: Color codes not enabled" },
+            "ramivex-render: {file}:3: Invalid fractal data: Invalid axiom alphabet: Color codes "
+            "not enabled" },
         StatusCase { "lower_f_unknown", kLowerF, { "--check", "{file}" }, 3,
-            "Invalid fractal data: Invalid axiom alphabet: Unknown symbol" },
+            "ramivex-render: {file}:3: Invalid fractal data: Invalid axiom alphabet: Unknown "
+            "symbol" },
         StatusCase { "lower_f_moves", kLowerF, { "--f-move", "--check", "{file}" }, kExitOk, "" },
         StatusCase {
             "double_dash_ends_options", kWithOrigin, { "--check", "--", "{file}" }, kExitOk, "" },

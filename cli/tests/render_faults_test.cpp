@@ -232,10 +232,11 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultsInput,
             kExitNoInput, "ramivex-render: cannot read {arg}: The file is larger than 16 MB" },
         InputCase { "binary_junk",
             [](const fs::path& dir) { return DefinitionFile(dir, BinaryJunk()); }, 3,
-            "Invalid fractal data: Missing or invalid axiom definition" },
+            "ramivex-render: {arg}:1: Invalid fractal data: Missing or invalid axiom definition" },
         InputCase { "utf16_without_mark_reads_as_utf8",
             [](const fs::path& dir) { return DefinitionFile(dir, Utf16(CrLfText(kHook), false)); },
-            3, "Invalid fractal data: Missing or invalid axiom definition" },
+            3,
+            "ramivex-render: {arg}:1: Invalid fractal data: Missing or invalid axiom definition" },
         InputCase { "utf16_odd_byte_after_last_line",
             [](const fs::path& dir) {
                 return DefinitionFile(dir, "\xFF\xFE" + Utf16(CrLfText(kHook), false) + "x");
@@ -244,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultsInput,
         // The angle's "0" loses its second byte, which becomes U+FFFD.
         InputCase { "utf16_odd_byte_inside_angle",
             [](const fs::path& dir) { return Utf16LeFile(dir, 5); }, 3,
-            "Invalid fractal data: Missing or invalid angle" },
+            "ramivex-render: {arg}:6: Invalid fractal data: Missing or invalid angle" },
         InputCase { "utf16_big_endian",
             [](const fs::path& dir) {
                 return DefinitionFile(dir, "\xFE\xFF" + Utf16(CrLfText(kHook), true));
@@ -368,7 +369,7 @@ TEST_P(RenderFaultsExtreme, DrawsOrRefusesBeforeDrawing)
     const RunResult result = Run(args);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, Expand(c.err));
 }
 
 // A two-step hook whose angle line is `angle`.
@@ -390,24 +391,27 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultsExtreme,
     testing::Values(ExtremeCase { "most_iterations_not_growing", kSwapAtMostIterations,
                         { "--expand" }, kExitOk, "G-F\n", "" },
         ExtremeCase { "most_iterations_growing", kGrowAtMostIterations, { "--check" }, 3, "",
-            "Invalid fractal data: Too many iterations: drawing this fractal would need more "
+            "ramivex-render: {file}: Invalid fractal data: Too many iterations: drawing this "
+            "fractal would need more "
             "than 256 MB of memory\n" },
         ExtremeCase { "iterations_above_most", WithLine(4, "iterations = 2147483648"),
             { "--check" }, 3, "",
-            "Invalid fractal data: Missing or invalid iterations definition\n" },
+            "ramivex-render: {file}:5: Invalid fractal data: Missing or invalid iterations "
+            "definition\n" },
         ExtremeCase { "iterations_of_255_digits",
             WithLine(4, "iterations = " + std::string(254, '0') + "2"), { "--expand" }, kExitOk,
             "F+F+F+F\n", "" },
         ExtremeCase { "most_displacement", WithLine(1, "displacement = 2147483647"), { "--check" },
             kExitOk, "", "" },
         ExtremeCase { "displacement_above_most", WithLine(1, "displacement = 2147483648"),
-            { "--check" }, 1, "", "Invalid drawing data: Displacement must be greater than 1\n" },
+            { "--check" }, 1, "",
+            "ramivex-render: {file}: Invalid drawing data: Displacement must be greater than 1\n" },
         ExtremeCase { "angle_of_250_digits", WithAngle(std::string(250, '9')), { "--check" },
             kExitOk, "", "" },
         ExtremeCase { "angle_of_255_characters", WithAngle("1." + std::string(253, '0')),
             { "--check" }, kExitOk, "", "" },
         ExtremeCase { "angle_of_256_digits", WithAngle(std::string(256, '9')), { "--check" }, 3, "",
-            "Invalid fractal data: Missing or invalid angle\n" }),
+            "ramivex-render: {file}:6: Invalid fractal data: Missing or invalid angle\n" }),
     [](const testing::TestParamInfo<ExtremeCase>& row) { return std::string(row.param.name); });
 
 // The picture of the renderer in a PNG file, or nothing when the file holds none.

@@ -7,6 +7,9 @@
 
 #include <QTest>
 
+#include <cstdint>
+#include <limits>
+
 namespace ramivex::testing {
 
 namespace {
@@ -28,6 +31,7 @@ private slots:
     void removeColorCodes();
     void rewriteLine_data();
     void rewriteLine();
+    void steppedIterations();
     void fileNames_data();
     void fileNames();
     void pictureNames_data();
@@ -81,7 +85,7 @@ void TextEditsTest::removeColorCodes()
 
 void TextEditsTest::rewriteLine_data()
 {
-    QTest::addColumn<QString>("box"); // x, y or D
+    QTest::addColumn<QString>("box"); // x, y, D, or N for the iterations
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
@@ -114,6 +118,13 @@ void TextEditsTest::rewriteLine_data()
         "displacement = 7#step");
     row("displacement in capitals", "D", "DISPLACEMENT = 5", "7", kUntouched);
     row("displacement on an origin line", "D", "origin = (5,3)", "7", kUntouched);
+    row("iterations", "N", "iterations = 5", "6", "iterations = 6");
+    row("iterations keep the comment", "N", " iterations = 1 2  # how deep", "13",
+        "iterations = 13  # how deep");
+    row("iterations with a comment at the value", "N", "iterations=5#x", "6", "iterations = 6#x");
+    row("iterations without value", "N", "iterations =", "1", "iterations = 1");
+    row("iterations with leading zeros", "N", "iterations=009", "10", "iterations = 10");
+    row("iterations on a displacement line", "N", "displacement = 5", "7", kUntouched);
 }
 
 void TextEditsTest::rewriteLine()
@@ -129,9 +140,22 @@ void TextEditsTest::rewriteLine()
         rewritten = RewriteOriginX(text, newValue);
     else if (box == QStringLiteral("y"))
         rewritten = RewriteOriginY(text, newValue);
-    else
+    else if (box == QStringLiteral("D"))
         rewritten = RewriteDisplacement(text, newValue);
+    else
+        rewritten = RewriteIterations(text, newValue);
     QCOMPARE(Shown(rewritten), expected);
+}
+
+void TextEditsTest::steppedIterations()
+{
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    QCOMPARE(SteppedIterations(3, 1), std::optional<std::int32_t>(4));
+    QCOMPARE(SteppedIterations(3, -1), std::optional<std::int32_t>(2));
+    QCOMPARE(SteppedIterations(1, -1), std::optional<std::int32_t>(0));
+    QCOMPARE(SteppedIterations(0, -1), std::optional<std::int32_t>());
+    QCOMPARE(SteppedIterations(most - 1, 1), std::optional<std::int32_t>(most));
+    QCOMPARE(SteppedIterations(most, 1), std::optional<std::int32_t>());
 }
 
 void TextEditsTest::fileNames_data()

@@ -59,6 +59,7 @@ const char* const kInitialMenu
       "    mOptionsDrawing3 Green on black\n"
       "    mOptionsDrawing4 Colored on black [x]\n"
       "    mOptionsDrawingFit Fit to Drawing Area\n"
+      "  mOptionsDrawWhileTyping Draw While Typing\n"
       "mHelp Help\n"
       "  mHelpLSystems L-Systems\n"
       "  mHelpHelp Help\n"

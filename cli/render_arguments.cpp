@@ -1,0 +1,336 @@
+#include "cli/render_arguments.h"
+
+#include "engine/ascii_case.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
+
+namespace ramivex {
+
+namespace {
+
+// The names --scheme accepts, in the order of the window's colour schemes.
+constexpr std::array<std::string_view, 4> kSchemeNames { "black-on-white", "white-on-black",
+    "green-on-black", "colored-on-black" };
+
+// The extension of the last name of `path`: from its last "." on. A "." that begins the name
+// does not start an extension, as for definition files.
+std::string_view ExtensionOf(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return name.substr(dot);
+}
+
+// The format an output name asks for by its extension, compared without regard to case.
+OutputFormat FormatOf(std::string_view path)
+{
+    const std::string extension = LowerAscii(ExtensionOf(path));
+    if (extension == ".png")
+        return OutputFormat::Png;
+    if (extension == ".svg")
+        return OutputFormat::Svg;
+    return OutputFormat::None;
+}
+
+std::string_view FormatName(OutputFormat format)
+{
+    return format == OutputFormat::Svg ? "svg" : "png";
+}
+
+std::string SetOutput(RenderRequest& request, const std::string& value)
+{
+    request.outputPath = value;
+    request.format = OutputFormat::None;
+    if (value == "-") {
+        request.output = OutputKind::StandardOutput;
+        return {};
+    }
+    if (value.ends_with('/')) {
+        request.output = OutputKind::Folder;
+        return {};
+    }
+    request.output = OutputKind::File;
+    request.format = FormatOf(value);
+    if (request.format == OutputFormat::None)
+        return "the output name must end in .png or .svg: " + value;
+    return {};
+}
+
+std::string SetFormat(RenderRequest& request, const std::string& value)
+{
+    request.formatOption = value == "png" ? OutputFormat::Png
+        : value == "svg"                  ? OutputFormat::Svg
+                                          : OutputFormat::None;
+    if (request.formatOption == OutputFormat::None)
+        return "unknown format " + value + " (png or svg)";
+    return {};
+}
+
+std::string SetScheme(RenderRequest& request, const std::string& value)
+{
+    const auto found = std::find(kSchemeNames.begin(), kSchemeNames.end(), value);
+    if (found == kSchemeNames.end()) {
+        request.scheme.reset();
+        return "unknown scheme " + value
+            + " (black-on-white, white-on-black, green-on-black or colored-on-black)";
+    }
+    request.scheme = static_cast<std::size_t>(found - kSchemeNames.begin());
+    return {};
+}
+
+void Inform(RenderRequest& request, Information information)
+{
+    if (request.information == Information::None)
+        request.information = information;
+}
+
+// One option of the command line. A new option is one more row, and a field of RenderRequest
+// for it to set.
+struct OptionRow {
+    std::string_view name; // the long form, with its "--"
+    char letter; // the short form without its "-", or '\0' for none
+    bool takesValue;
+    // Applies the option, with its value (empty for a switch) to the request; returns what
+    // is wrong with the value, empty when nothing is.
+    std::string (*apply)(RenderRequest& request, const std::string& value);
+};
+
+using Value = const std::string&;
+
+constexpr std::array kOptions {
+    OptionRow { "--output", 'o', true, SetOutput },
+    OptionRow { "--format", '\0', true, SetFormat },
+    OptionRow { "--expand", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.expand = true;
+            return std::string();
+        } },
+    OptionRow { "--check", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.check = true;
+            return std::string();
+        } },
+    OptionRow { "--x0", '\0', true,
+        [](RenderRequest& r, Value value) {
+            r.x0 = value;
+            return std::string();
+        } },
+    OptionRow { "--y0", '\0', true,
+        [](RenderRequest& r, Value value) {
+            r.y0 = value;
+            return std::string();
+        } },
+    OptionRow { "--displacement", '\0', true,
+        [](RenderRequest& r, Value value) {
+            r.displacement = value;
+            return std::string();
+        } },
+    OptionRow { "--fit", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.fit = true;
+            return std::string();
+        } },
+    OptionRow { "--swap-turn", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.alphabet.swapTurn = true;
+            return std::string();
+        } },
+    OptionRow { "--f-move", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.alphabet.fMove = true;
+            return std::string();
+        } },
+    OptionRow { "--no-color-codes", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.alphabet.colourCodes = false;
+            return std::string();
+        } },
+    OptionRow { "--scheme", '\0', true, SetScheme },
+    OptionRow { "--help", 'h', false,
+        [](RenderRequest& r, Value) {
+            Inform(r, Information::Help);
+            return std::string();
+        } },
+    OptionRow { "--version", 'V', false,
+        [](RenderRequest& r, Value) {
+            Inform(r, Information::Version);
+            return std::string();
+        } },
+};
+
+const OptionRow* FindLong(std::string_view name)
+{
+    const auto found = std::find_if(kOptions.begin(), kOptions.end(),
+        [name](const OptionRow& row) { return row.name == name; });
+    return found == kOptions.end() ? nullptr : &*found;
+}
+
+const OptionRow* FindShort(char letter)
+{
+    const auto found = std::find_if(kOptions.begin(), kOptions.end(),
+        [letter](const OptionRow& row) { return row.letter != '\0' && row.letter == letter; });
+    return found == kOptions.end() ? nullptr : &*found;
+}
+
+// Reads the arguments in order into `request`; the faults of single arguments go to `note`.
+class ArgumentReader {
+public:
+    ArgumentReader(const std::vector<std::string>& args, RenderRequest& request)
+        : args_(args)
+        , request_(request)
+    {
+    }
+
+    // The first fault of the arguments, empty for none.
+    std::string Read()
+    {
+        bool optionsEnded = false;
+        for (next_ = 0; next_ < args_.size();) {
+            const std::string& arg = args_[next_++];
+            if (optionsEnded || arg == "-" || !arg.starts_with("-"))
+                request_.files.push_back(arg);
+            else if (arg == "--")
+                optionsEnded = true;
+            else if (arg.starts_with("--"))
+                ReadLong(arg);
+            else
+                ReadShort(arg);
+        }
+        return fault_;
+    }
+
+private:
+    void Note(std::string message)
+    {
+        if (fault_.empty())
+            fault_ = std::move(message);
+    }
+
+    // "--name" or "--name=value".
+    void ReadLong(const std::string& arg)
+    {
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionRow* row = FindLong(name);
+        if (row == nullptr)
+            return Note("unknown option " + arg);
+        if (!row->takesValue) {
+            Note(row->apply(request_, {}));
+            if (equals != std::string::npos)
+                Note("option " + name + " takes no value");
+        } else if (equals != std::string::npos) {
+            Note(row->apply(request_, arg.substr(equals + 1)));
+        } else if (next_ < args_.size()) {
+            Note(row->apply(request_, args_[next_++]));
+        } else {
+            Note("option " + name + " needs a value");
+        }
+    }
+
+    // "-x", a group of switches "-xy", or a letter with its value "-oVALUE".
+    void ReadShort(const std::string& arg)
+    {
+        for (std::size_t at = 1; at < arg.size(); ++at) {
+            const OptionRow* row = FindShort(arg[at]);
+            if (row == nullptr) {
+                return Note(at == 1 ? "unknown option " + arg
+                                    : "unknown option -" + arg.substr(at, 1) + " in " + arg);
+            }
+            if (!row->takesValue) {
+                Note(row->apply(request_, {}));
+                continue;
+            }
+            if (at + 1 < arg.size())
+                Note(row->apply(request_, arg.substr(at + 1)));
+            else if (next_ < args_.size())
+                Note(row->apply(request_, args_[next_++]));
+            else
+                Note("option -" + arg.substr(at, 1) + " needs a value");
+            return;
+        }
+    }
+
+    const std::vector<std::string>& args_;
+    RenderRequest& request_;
+    std::size_t next_ = 0;
+    std::string fault_;
+};
+
+// The faults of the arguments taken together, once all are read.
+std::string CheckCombination(const RenderRequest& request)
+{
+    const auto& files = request.files;
+    if (files.empty())
+        return "no definition file given";
+    if (files.size() > 1 && request.output != OutputKind::Folder)
+        return "more than one definition file: " + files[0] + " and " + files[1];
+    if (request.check && (request.expand || request.output != OutputKind::None))
+        return "--check cannot be combined with -o or --expand";
+    if (request.scheme == kColoredOnBlack && !request.alphabet.colourCodes)
+        return "the scheme colored-on-black needs color codes; drop --no-color-codes";
+    if (request.output == OutputKind::StandardOutput) {
+        if (request.formatOption == OutputFormat::None)
+            return "-o - needs --format png or --format svg";
+        if (request.expand)
+            return "-o - cannot be combined with --expand: both write to standard output";
+    }
+    if (request.output == OutputKind::File && request.formatOption != OutputFormat::None
+        && request.formatOption != request.format) {
+        return "--format " + std::string(FormatName(request.formatOption))
+            + " does not match the output name " + request.outputPath;
+    }
+    if (request.output == OutputKind::Folder && request.expand && files.size() > 1)
+        return "--expand cannot be combined with more than one definition file";
+    return {};
+}
+
+// Two definitions of one name would overwrite each other's picture in an output folder.
+std::string CheckFolderNames(const RenderRequest& request)
+{
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < request.files.size(); ++i) {
+        const std::string picture
+            = FolderPictureName(request.outputPath, request.files[i], request.format);
+        if (seen.insert(picture).second)
+            continue;
+        const auto first = std::find_if(
+            request.files.begin(), request.files.end(), [&](const std::string& file) {
+                return FolderPictureName(request.outputPath, file, request.format) == picture;
+            });
+        return *first + " and " + request.files[i] + " would both be drawn into " + picture;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string FolderPictureName(
+    const std::string& folder, const std::string& file, OutputFormat format)
+{
+    const auto slash = file.rfind('/');
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    name.resize(name.size() - ExtensionOf(name).size());
+    return folder + name + "." + std::string(FormatName(format));
+}
+
+std::string ParseRenderArguments(const std::vector<std::string>& args, RenderRequest& request)
+{
+    std::string fault = ArgumentReader(args, request).Read();
+    if (request.output == OutputKind::StandardOutput || request.output == OutputKind::Folder) {
+        request.format
+            = request.formatOption == OutputFormat::None ? OutputFormat::Png : request.formatOption;
+    }
+    if (fault.empty())
+        fault = CheckCombination(request);
+    if (fault.empty() && request.output == OutputKind::Folder)
+        fault = CheckFolderNames(request);
+    return fault;
+}
+
+} // namespace ramivex

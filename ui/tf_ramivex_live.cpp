@@ -1,0 +1,133 @@
+// Live editing: Draw While Typing, the fault shown under the definition box and on its line,
+// the colours of the definition, and the keys that step the iterations.
+
+#include "engine/definition_reader.h"
+#include "ui/bitmap_view.h"
+#include "ui/definition_box.h"
+#include "ui/definition_highlighter.h"
+#include "ui/definition_text_edits.h"
+#include "ui/draw_job.h"
+#include "ui/fault_status_line.h"
+#include "ui/live_drawing.h"
+#include "ui/menu_item.h"
+#include "ui/number_box.h"
+#include "ui/tf_ramivex.h"
+#include "ui/ui_text.h"
+
+#include <QMenu>
+#include <QShortcut>
+
+#include <string>
+
+namespace ramivex {
+
+namespace {
+
+// The definition in the box as Draw reads it, without moving the focus.
+FractalDefinition ReadBox(const TfRamivex& window)
+{
+    return ReadDefinition(ToUtf8(window.edFractal->Lines()),
+        window.mOptionsAlphabetChangeMove->Checked(), window.mOptionsAlphabetSwapTurn->Checked(),
+        window.mOptionsAlphabetColors->Checked());
+}
+
+// The text of a box, or the value the definition gives it in its place.
+std::string BoxText(const std::optional<std::string>& fromDefinition, const NumberBox* box)
+{
+    return fromDefinition ? *fromDefinition : ToUtf8(box->Text());
+}
+
+} // namespace
+
+void TfRamivex::CreateLiveEditing()
+{
+    lbFault = new FaultStatusLine(edFractal, client_);
+    lbFault->setObjectName(QStringLiteral("lbFault"));
+    highlighter_ = new DefinitionHighlighter(this);
+
+    // At the end of the menu, so that the other items keep their places.
+    mOptionsDrawWhileTyping = new MenuItem(
+        QStringLiteral("mOptionsDrawWhileTyping"), QStringLiteral("Draw While Typing"), mOptions);
+    mOptionsDrawWhileTyping->OnClick([this] { mOptionsDrawWhileTypingClick(); });
+    mOptions->addAction(mOptionsDrawWhileTyping);
+
+    lvDrawing = new LiveDrawing(this);
+    lvDrawing->setObjectName(QStringLiteral("lvDrawing"));
+    // What Draw would draw now, without writing the boxes: the definition's start point and
+    // step length where it gives them, the boxes' otherwise.
+    lvDrawing->readPlan = [this] {
+        const FractalDefinition definition = ReadBox(*this);
+        const DrawingData drawing = CheckDraw(definition, BoxText(definition.originX, edX0),
+            BoxText(definition.originY, edY0), BoxText(definition.displacement, edD));
+        LiveDrawing::Plan plan;
+        plan.error = drawing.error;
+        if (!plan.error.IsError())
+            plan.job = JobOf(definition, drawing.x0, drawing.y0, drawing.displacement,
+                { iDrawColor, iBackColor });
+        plan.width = imDraw->Picture().Width();
+        plan.height = imDraw->Picture().Height();
+        return plan;
+    };
+    lvDrawing->show = [this](const FractalJob& job, Bitmap&& canvas, const DrawResult& result) {
+        ShowDrawing(job, std::move(canvas), result);
+        ShowLiveFault({});
+    };
+    lvDrawing->showFault = [this](const DefinitionError& error) { ShowLiveFault(error); };
+    lvDrawing->busy = [this] { return activeTask_ != nullptr; };
+    lvDrawing->Watch(edFractal);
+    lvDrawing->Watch(edX0);
+    lvDrawing->Watch(edY0);
+    lvDrawing->Watch(edD);
+    // The line numbers of a fault no longer hold once the text changes.
+    connect(lvDrawing, &LiveDrawing::edited, lbFault, &FaultStatusLine::ClearMark);
+
+    auto* raise = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+    raise->setObjectName(QStringLiteral("scIterationsUp"));
+    connect(raise, &QShortcut::activated, this, [this] { StepIterations(1); });
+    auto* lower = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Down), this);
+    lower->setObjectName(QStringLiteral("scIterationsDown"));
+    connect(lower, &QShortcut::activated, this, [this] { StepIterations(-1); });
+}
+
+// The status line and the colours of the definition come with the option, so that without it
+// the window looks as it always did.
+void TfRamivex::mOptionsDrawWhileTypingClick()
+{
+    const bool checked = !mOptionsDrawWhileTyping->Checked();
+    mOptionsDrawWhileTyping->SetChecked(checked);
+    highlighter_->setDocument(checked ? edFractal->document() : nullptr);
+    if (!checked)
+        lbFault->Clear();
+    lvDrawing->SetEnabled(checked);
+}
+
+void TfRamivex::ShowLiveFault(const DefinitionError& error)
+{
+    if (mOptionsDrawWhileTyping->Checked())
+        lbFault->ShowFault(error);
+}
+
+// Nothing happens without a valid iterations line, or at the limits of the iterations.
+void TfRamivex::StepIterations(int step)
+{
+    if (activeTask_)
+        return;
+    const FractalDefinition definition = ReadBox(*this);
+    if (!definition.iterationsLine)
+        return;
+    const std::optional<std::int32_t> iterations = SteppedIterations(definition.iterations, step);
+    if (!iterations)
+        return;
+    const qsizetype index = static_cast<qsizetype>(*definition.iterationsLine - 1);
+    const std::optional<std::string> line
+        = RewriteIterations(ToUtf8(edFractal->Lines().at(index)), std::to_string(*iterations));
+    if (!line)
+        return;
+    edFractal->ReplaceLine(index, FromUtf8(*line));
+    if (lvDrawing->Enabled())
+        lvDrawing->DrawNow();
+    else
+        btDrawClick();
+}
+
+} // namespace ramivex
