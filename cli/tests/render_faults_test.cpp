@@ -7,6 +7,7 @@
 #include "cli/render_command.h"
 #include "cli/tests/render_test_folder.h"
 #include "codec/testing/decoded_png.h"
+#include "codec/testing/fault_scenes.h"
 #include "engine/colour.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,10 +85,7 @@ std::string ReadAll(const fs::path& path)
     return { std::istreambuf_iterator<char>(stream), {} };
 }
 
-bool IsRoot()
-{
-    return ::geteuid() == 0;
-}
+using testing::RunsAsRoot;
 
 // The renderer's folder fixture; a file system that a test mounted in the folder is
 // unmounted before the folder is removed.
@@ -96,8 +93,7 @@ class RenderFaults : public RenderTestFolder {
 protected:
     void TearDown() override
     {
-        if (!mounted_.empty())
-            ::umount2(mounted_.c_str(), MNT_DETACH);
+        fullDevice_.reset();
         RenderTestFolder::TearDown();
     }
 
@@ -128,20 +124,15 @@ protected:
     {
         const fs::path mountPoint = dir_ / "full";
         fs::create_directory(mountPoint);
-        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        fullDevice_.emplace(mountPoint, 64);
+        if (!fullDevice_->Mounted())
             return false;
-        mounted_ = mountPoint.string();
         setUp(mountPoint);
-        const fs::path filler = mountPoint / "filler";
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const std::string block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) { }
-        while (::write(fd, block.data(), 1) > 0) { }
-        ::close(fd);
+        fullDevice_->Fill();
         return true;
     }
 
-    std::string mounted_;
+    std::optional<testing::SmallFileSystem> fullDevice_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -170,7 +161,7 @@ class RenderFaultsInput : public RenderFaults, public testing::WithParamInterfac
 TEST_P(RenderFaultsInput, ReportsInOneLineOrReadsDefinedText)
 {
     const auto& c = GetParam();
-    if (c.needsNonRoot && IsRoot())
+    if (c.needsNonRoot && RunsAsRoot())
         GTEST_SKIP() << "root can read any file";
     const std::string file = c.make(dir_);
     const RunResult result = Run({ "--check", file });
@@ -269,7 +260,7 @@ class RenderFaultsOutput : public RenderFaults, public testing::WithParamInterfa
 TEST_P(RenderFaultsOutput, NamesFileAndChangesNothing)
 {
     const auto& c = GetParam();
-    if (c.needsNonRoot && IsRoot())
+    if (c.needsNonRoot && RunsAsRoot())
         GTEST_SKIP() << "root writes into any folder";
     WriteDefinition(kHook);
     const std::string target = c.make(dir_);
@@ -282,7 +273,7 @@ TEST_P(RenderFaultsOutput, NamesFileAndChangesNothing)
 
 std::string LinkToDevFull(const fs::path& dir, const char* name)
 {
-    fs::create_symlink("/dev/full", dir / name);
+    EXPECT_TRUE(testing::LinkToFullDevice(dir / name));
     return (dir / name).string();
 }
 
@@ -291,7 +282,7 @@ std::string InReadOnlyFolder(const fs::path& dir, const char* name)
     const fs::path folder = dir / "read-only";
     fs::create_directory(folder);
     std::ofstream(folder / name) << "old picture";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    testing::MakeReadOnly(folder);
     return (folder / name).string();
 }
 
