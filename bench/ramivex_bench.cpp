@@ -15,6 +15,11 @@
 // A second table shows deep generations, almost all outside the area: the time and peak
 // memory of DrawFractal, the share of symbols passed over without walking them, and the
 // plain walk where it takes less than about a minute.
+//
+// A last table shows branches ("[" and "]"): the plain walk of a tree of over 10^8 symbols
+// drawn wholly inside the area against the same strings with the brackets replaced by
+// symbols that do nothing, and a plant mostly outside the area drawn with and without
+// passing over.
 
 #include "engine/drawing_area.h"
 #include "engine/drawing_walk.h"
@@ -46,6 +51,7 @@ struct Workload {
     std::int32_t y0;
     std::vector<std::int32_t> generations;
     std::int32_t displacement = 2;
+    double heading = 0.0;
 };
 
 TRule Rule(const char* variable, const char* transformation)
@@ -91,6 +97,21 @@ std::vector<Workload> HardWorkloads()
     };
 }
 
+// Trees of branches. The binary tree's branches go no farther than 2 steps a generation, so
+// at 25 generations it stays within 100 pixels of its start.
+std::vector<Workload> BranchWorkloads()
+{
+    const std::vector<TRule> plant { Rule("X", "F+[[X]-X]-F[-FX]+X"), Rule("F", "FF") };
+    return {
+        { "tree-in", "X", { Rule("X", "F[+X]F[-X]") }, 30.0, 500, 325, { 24, 25 }, 2, 90.0 },
+        // The same strings with "V" and "W" in place of the brackets: no restores, and the
+        // walk wanders off the area.
+        { "tree-flat", "X", { Rule("X", "FV+XWFV-XW") }, 30.0, 500, 325, { 24, 25 }, 2, 90.0 },
+        // The fractal plant grows upward from the bottom of the area, far beyond its top.
+        { "plant-out", "X", plant, 25.0, 500, 640, { 11, 12 }, 2, 90.0 },
+    };
+}
+
 constexpr std::int32_t kDisplacement = 2;
 constexpr int kWidth = kDrawingWidth;
 constexpr int kHeight = kDrawingHeight;
@@ -118,8 +139,8 @@ double Seconds(std::chrono::steady_clock::time_point since)
 Measured Run(const Workload& w, std::int32_t n, Measure measure)
 {
     Bitmap bitmap(kWidth, kHeight);
-    const FractalJob job { w.x0, w.y0, w.displacement, n, w.axiom, w.rules, w.angle, kBlack,
-        kBlack };
+    const FractalJob job { w.x0, w.y0, w.displacement, n, w.axiom, w.rules, w.angle, kBlack, kBlack,
+        w.heading };
     switch (measure) {
     case Measure::Draw:
     case Measure::Plain: {
@@ -314,6 +335,35 @@ int main(int argc, char** argv)
             std::printf("%-11s %3d %18llu | %9.3f %8.1f %9.5f | %9.3f %8.3f\n", w.name, n,
                 static_cast<unsigned long long>(symbols), draw.seconds, draw.peakMegabytes,
                 100.0 * draw.passedShare, plain.seconds, draw.seconds / plain.seconds);
+            std::fflush(stdout);
+        }
+    }
+
+    std::printf("\nBranches. Goals: the plain walk of tree-in within 20%% of tree-flat's rate, and "
+                "under 16 MB.\n\n");
+    std::printf("%-11s %3s %14s | %9s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N", "symbols",
+        "plain s", "Msym/s", "peak MB", "draw s", "peak MB", "passed %", "speed-up");
+    for (const Workload& w : BranchWorkloads()) {
+        if (!only.empty() && only != w.name)
+            continue;
+        for (const std::int32_t n : w.generations) {
+            const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
+            Result draw;
+            Result plain;
+            for (int run = 0; run < kMostRuns; ++run)
+                for (Result* kept : { &draw, &plain }) {
+                    const Result result
+                        = InChild(w, n, kept == &draw ? Measure::Draw : Measure::Plain);
+                    if (result.seconds >= 0.0
+                        && (kept->seconds < 0.0 || result.seconds < kept->seconds))
+                        kept->seconds = result.seconds;
+                    kept->peakMegabytes = std::max(kept->peakMegabytes, result.peakMegabytes);
+                    kept->passedShare = result.passedShare;
+                }
+            std::printf("%-11s %3d %14llu |", w.name, n, static_cast<unsigned long long>(symbols));
+            PrintRate(plain.seconds, symbols);
+            std::printf(" %8.1f | %9.3f %8.1f %9.5f | %8.1f\n", plain.peakMegabytes, draw.seconds,
+                draw.peakMegabytes, 100.0 * draw.passedShare, plain.seconds / draw.seconds);
             std::fflush(stdout);
         }
     }

@@ -151,6 +151,11 @@ constexpr std::array kOptions {
             r.alphabet.colourCodes = false;
             return std::string();
         } },
+    OptionRow { "--branches", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.alphabet.branches = true;
+            return std::string();
+        } },
     OptionRow { "--scheme", '\0', true, SetScheme },
     OptionRow { "--help", 'h', false,
         [](RenderRequest& r, Value) {

@@ -56,6 +56,8 @@ Alphabet and colors:
   --swap-turn         "-" turns right and "+" turns left
   --f-move            "f" moves without drawing
   --no-color-codes    digits are not allowed in the axiom and the rules
+  --branches          "[" and "]" save and restore the turtle (branches); the
+                      axiom and each rule must be balanced
   --scheme NAME       black-on-white, white-on-black, green-on-black, or
                       colored-on-black: lime lines that the digits 0-9 recolor
                       (needs color codes); the default is colored-on-black,
@@ -79,6 +81,7 @@ Examples:
   ramivex-render --x0 100 --y0 500 --displacement 4 --check mine.rvl
   ramivex-render --fit -o pictures/ samples/*.rvl
   ramivex-render --format svg -o - samples/koch-curve.rvl | gzip > koch.svgz
+  ramivex-render --branches -o plant.png samples/fractal-plant.rvl
 )";
 
 constexpr std::string_view kTryHelp = "Try 'ramivex-render --help' for more information.";
@@ -295,8 +298,8 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
     // The checks of the window's Draw button, in its order: the definition, then the start
     // point and step length (the definition's values replace the boxes), then the growth.
     CheckedFractal fractal;
-    fractal.definition = ReadDefinition(DecodeDefinitionFile(bytes).lines, request.alphabet.fMove,
-        request.alphabet.swapTurn, request.alphabet.colourCodes, GetDecimalSeparator());
+    fractal.definition = ReadDefinition(
+        DecodeDefinitionFile(bytes).lines, request.alphabet, GetDecimalSeparator());
     const FractalDefinition& definition = fractal.definition;
     if (definition.error.IsError())
         return ReportFault(file, definition.error, err);

@@ -1,5 +1,7 @@
 #include "engine/alphabet.h"
 
+#include "engine/branches.h"
+
 #include <algorithm>
 
 namespace ramivex {
@@ -20,9 +22,9 @@ bool IsVariableSymbol(char symbol)
 
 } // namespace
 
-bool IsAlphabetSymbol(char symbol)
+bool IsAlphabetSymbol(char symbol, bool branches)
 {
-    return IsVariableSymbol(symbol) || IsDigit(symbol);
+    return IsVariableSymbol(symbol) || IsDigit(symbol) || (branches && IsBranchSymbol(symbol));
 }
 
 std::string ApplyAlphabetOptions(std::string text, bool fMove, bool swapTurn)
@@ -39,10 +41,10 @@ std::string ApplyAlphabetOptions(std::string text, bool fMove, bool swapTurn)
     return text;
 }
 
-std::string CheckAxiom(std::string_view axiom, bool colourCodes)
+std::string CheckAxiom(std::string_view axiom, bool colourCodes, bool branches)
 {
     for (char symbol : axiom) {
-        if (!IsAlphabetSymbol(symbol))
+        if (!IsAlphabetSymbol(symbol, branches))
             return "Invalid axiom alphabet: Unknown symbol";
         if (IsDigit(symbol) && !colourCodes)
             return "Invalid axiom alphabet: Color codes not enabled";
@@ -50,7 +52,7 @@ std::string CheckAxiom(std::string_view axiom, bool colourCodes)
     return {};
 }
 
-std::string CheckRule(TRule& rule, bool colourCodes)
+std::string CheckRule(TRule& rule, bool colourCodes, bool branches)
 {
     const std::string& text = rule.Text;
     if (text.size() < 4 || text[0] != '"' || text.compare(2, 2, "\":") != 0)
@@ -67,7 +69,7 @@ std::string CheckRule(TRule& rule, bool colourCodes)
         return "Invalid rules transformation string";
     rule.Transformation = quoted.size() < 2 ? std::string() : quoted.substr(1, quoted.size() - 2);
 
-    std::string message = CheckAxiom(rule.Transformation, colourCodes);
+    std::string message = CheckAxiom(rule.Transformation, colourCodes, branches);
     if (const auto at = message.find("axiom"); at != std::string::npos)
         message.replace(at, 5, "rules");
     return message;

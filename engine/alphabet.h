@@ -23,21 +23,25 @@ struct AlphabetOptions {
     bool fMove = false; // "Use f to move without drawing"
     bool swapTurn = false; // "Use - to turn right, + to turn left"
     bool colourCodes = true; // "Enable alphabet color codes"
+    bool branches = false; // "Enable branches [ ]"
 };
 
-// True for the symbols a drawn string may hold: F G + - V W X Y Z and the digits.
-bool IsAlphabetSymbol(char symbol);
+// True for the symbols a drawn string may hold: F G + - V W X Y Z and the digits, and with
+// `branches` also "[" and "]".
+bool IsAlphabetSymbol(char symbol, bool branches = false);
 
 // Every "f" becomes "G" with f-move; with swap-turn "+" and "-" are exchanged, and a "*"
 // (the temporary of the exchange) is read as "-".
 std::string ApplyAlphabetOptions(std::string text, bool fMove, bool swapTurn);
 
-// Empty when every character is a symbol of the alphabet (digits only with colour codes);
-// otherwise the message for the first fault.
-std::string CheckAxiom(std::string_view axiom, bool colourCodes);
+// Empty when every character is a symbol of the alphabet (digits only with colour codes,
+// brackets only with `branches`); otherwise the message for the first fault. Whether the
+// brackets are balanced is CheckBranches's question.
+std::string CheckAxiom(std::string_view axiom, bool colourCodes, bool branches = false);
 
 // Checks a rule whose `Text` is set; on the way fills `Variable` and `Transformation` and
-// shortens `Text`. Returns the message of the first failing step, empty on success.
-std::string CheckRule(TRule& rule, bool colourCodes);
+// shortens `Text`. Returns the message of the first failing step, empty on success. A
+// bracket is never a rule's variable.
+std::string CheckRule(TRule& rule, bool colourCodes, bool branches = false);
 
 } // namespace ramivex

@@ -1,5 +1,7 @@
 #include "engine/definition_reader.h"
 
+#include "engine/branches.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -161,6 +163,14 @@ std::optional<double> ConvertReal(std::string_view text, std::string_view separa
 FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
     bool colourCodes, std::string_view separator)
 {
+    return ReadDefinition(
+        lines, AlphabetOptions { fMove, swapTurn, colourCodes, false }, separator);
+}
+
+FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
+    const AlphabetOptions& options, std::string_view separator)
+{
+    const auto [fMove, swapTurn, colourCodes, branches] = options;
     FractalDefinition result;
     DefinitionError& error = result.error;
     const CleanedLines entries(lines);
@@ -207,7 +217,12 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
         return result;
     }
     result.axiom = ApplyAlphabetOptions(std::string(Between(entries[p], 7)), fMove, swapTurn);
-    if (std::string message = CheckAxiom(result.axiom, colourCodes); !message.empty()) {
+    if (std::string message = CheckAxiom(result.axiom, colourCodes, branches); !message.empty()) {
+        fail(std::move(message), p);
+        return result;
+    }
+    if (std::string message = branches ? CheckBranches(result.axiom, "axiom") : std::string();
+        !message.empty()) {
         fail(std::move(message), p);
         return result;
     }
@@ -228,7 +243,10 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
             text.remove_prefix(std::min<std::size_t>(7, text.size()));
         TRule& rule = result.rules.emplace_back();
         rule.Text = ApplyAlphabetOptions(std::string(text), fMove, swapTurn);
-        ruleMessage = CheckRule(rule, colourCodes);
+        ruleMessage = CheckRule(rule, colourCodes, branches);
+        if (ruleMessage.empty() && branches)
+            ruleMessage
+                = CheckBranches(rule.Transformation, "rule " + std::to_string(result.rules.size()));
         if (entries.IsLast(p) || line.ends_with("\"}") || !ruleMessage.empty())
             break;
     }
@@ -271,6 +289,20 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
             return result;
         }
         result.angle = *angle;
+        ++p;
+    } else if (entries[p].starts_with("angle=")) {
+        ++p;
+    }
+
+    // Entries after the last required one are read only when they begin with the heading key.
+    if (entries[p].starts_with("heading=")) {
+        // A real numeral like the angle.
+        const auto heading = ConvertReal(From(entries[p], 9), separator);
+        if (!heading) {
+            fail("Invalid heading definition", p);
+            return result;
+        }
+        result.heading = *heading;
     }
     return result;
 }

@@ -62,6 +62,9 @@ struct FractalDefinition {
     // line was read.
     std::optional<std::size_t> iterationsLine;
     double angle = 0.0;
+    // The heading of the first step in degrees, from an optional heading line after the last
+    // required one; 0 without it.
+    double heading = 0.0;
     DefinitionError error;
 };
 
@@ -95,5 +98,17 @@ std::optional<double> ConvertReal(std::string_view text, std::string_view separa
 // when the definition ends before it.
 FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
     bool colourCodes, std::string_view separator = GetDecimalSeparator());
+
+// The same with all the switches of Options > Alphabet. With `branches`, "[" and "]" are
+// symbols of the axiom and the transformations, and the axiom and every transformation must
+// be balanced on their own (CheckBranches, after the alphabet check of the same text).
+//
+// After the last required line (the angle line, or the iterations line when no angle is
+// required, and then also after an angle line that stands there unrequired), an entry
+// "heading=H" with H a real numeral that converts sets `heading`; any other entry there is
+// ignored, and a heading entry whose value does not convert is the fault "Invalid heading
+// definition". This holds with or without `branches`.
+FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
+    const AlphabetOptions& options, std::string_view separator = GetDecimalSeparator());
 
 } // namespace ramivex

@@ -368,7 +368,7 @@ std::uint64_t GenerationMap::PeakCursors(std::int32_t iterations) const
     return std::min(peak, static_cast<std::uint64_t>(iterations));
 }
 
-bool GenerationMap::Fits(std::int32_t iterations) const
+bool GenerationMap::Fits(std::int32_t iterations, std::uint64_t otherBytes) const
 {
     // The axiom alone needs no rewriting.
     if (iterations <= 0)
@@ -378,7 +378,9 @@ bool GenerationMap::Fits(std::int32_t iterations) const
     const std::uint64_t cursors = PeakCursors(iterations);
     // The kept strings are counted at their most, so that the answer does not depend on how
     // many of them the map keeps.
-    const std::uint64_t fixed = expansionBytes_ + kPieceMemory;
+    if (otherBytes > kMemoryBudget)
+        return false;
+    const std::uint64_t fixed = expansionBytes_ + kPieceMemory + otherBytes;
     return fixed <= kMemoryBudget && cursors <= (kMemoryBudget - fixed) / sizeof(Cursor);
 }
 

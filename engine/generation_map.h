@@ -58,8 +58,8 @@ public:
     static constexpr std::uint64_t kExpansionLimit = 64ull << 20;
 
     // False when generation `iterations` needs more than kMemoryBudget bytes of rewriting
-    // state; Expand must not be called then.
-    bool Fits(std::int32_t iterations) const;
+    // state, `otherBytes` of the drawing's own counted in; Expand must not be called then.
+    bool Fits(std::int32_t iterations, std::uint64_t otherBytes = 0) const;
 
     // An upper bound, within a few levels, of the cursors that Expand holds at once; never
     // more than `iterations`.

@@ -1,5 +1,6 @@
 #include "engine/rewriting.h"
 
+#include "engine/branches.h"
 #include "engine/drawing_walk.h"
 #include "engine/generation_map.h"
 #include "engine/saturating.h"
@@ -200,6 +201,19 @@ private:
 // Smaller subtrees are walked: asking costs more than they save.
 constexpr std::uint64_t kWorthPassing = 1024;
 
+// True when generation `iterations` fits the memory budget together with the turtle states
+// that its deepest nesting of branches saves at once; `nesting` is that nesting then.
+bool FitsWithBranches(const GenerationMap& map, std::string_view axiom, std::int32_t iterations,
+    std::uint64_t& nesting)
+{
+    if (!map.Fits(iterations))
+        return false;
+    nesting = BranchNesting(map, axiom, iterations);
+    if (nesting > GenerationMap::kMemoryBudget / kBytesPerBranch)
+        return false;
+    return map.Fits(iterations, nesting * kBytesPerBranch);
+}
+
 } // namespace
 
 void DrawFractal(DrawingSurface& surface, std::int32_t x0, std::int32_t y0,
@@ -207,7 +221,7 @@ void DrawFractal(DrawingSurface& surface, std::int32_t x0, std::int32_t y0,
     const TRules& rules, double angle, Colour drawColour, Colour backColour)
 {
     const FractalJob job { x0, y0, displacement, iterations, axiom, rules, angle, drawColour,
-        backColour };
+        backColour, 0.0 };
     DrawFractal(surface, job, ProgressCallback {});
 }
 
@@ -224,10 +238,13 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
     // shows: it alone is drawn.
     ClearDrawing(surface, job.backColour);
     const GenerationMap map(job.axiom, job.rules, job.iterations);
-    if (!map.Fits(job.iterations))
+    std::uint64_t nesting = 0;
+    if (!FitsWithBranches(map, job.axiom, job.iterations, nesting))
         return DrawOutcome::Finished;
     Turtle turtle(surface,
-        { { job.x0, job.y0 }, job.displacement, job.angle, job.drawColour, job.backColour });
+        { { job.x0, job.y0 }, job.displacement, job.angle, job.drawColour, job.backColour,
+            job.heading });
+    turtle.ReserveBranches(nesting);
     WalkingSink sink(turtle, progress);
     bool complete = false;
     if (mode != WalkMode::Plain && surface.ShowsOnlyItsArea()) {
@@ -254,7 +271,7 @@ DefinitionError CheckRewritingBudget(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
     const GenerationMap map(axiom, rules, 0);
-    if (map.Fits(iterations))
+    if (std::uint64_t nesting = 0; FitsWithBranches(map, axiom, iterations, nesting))
         return {};
     return { "Too many iterations: drawing this fractal would need more than 256 MB of memory",
         ErrorKind::DefinitionText };
@@ -276,7 +293,7 @@ bool ExpandGeneration(const std::string& axiom, const TRules& rules, std::int32_
     const std::function<bool(std::string_view chunk)>& sink)
 {
     const GenerationMap map(axiom, rules, iterations);
-    if (!map.Fits(iterations))
+    if (std::uint64_t nesting = 0; !FitsWithBranches(map, axiom, iterations, nesting))
         return false;
     // Pieces are gathered into chunks of up to kChunk symbols.
     constexpr std::size_t kChunk = 1 << 16;

@@ -33,15 +33,16 @@ struct FractalJob {
     double angle = 0.0;
     Colour drawColour = kBlack;
     Colour backColour = kBlack;
+    double heading = 0.0; // degrees, the heading of the first step
 };
 
 // The job that draws `definition`, read without error, from (x0, y0) with steps of
-// `displacement` pixels in `scheme`.
+// `displacement` pixels in `scheme`, with the definition's heading.
 inline FractalJob JobOf(const FractalDefinition& definition, std::int32_t x0 = 0,
     std::int32_t y0 = 0, std::int32_t displacement = 0, ColourScheme scheme = { kBlack, kBlack })
 {
     return { x0, y0, displacement, definition.iterations, definition.axiom, definition.rules,
-        definition.angle, scheme.drawColour, scheme.backColour };
+        definition.angle, scheme.drawColour, scheme.backColour, definition.heading };
 }
 
 // Grows the axiom for `iterations` generations and draws the last one on a freshly cleared
@@ -61,7 +62,8 @@ DrawOutcome DrawFractal(
 
 // An error of kind DefinitionText when drawing the definition would need more than 256 MB
 // of rewriting state (a rule that grows at every one of billions of generations, or rules
-// that make strings of tens of millions of symbols in one generation); no error otherwise.
+// that make strings of tens of millions of symbols in one generation), the turtle states that
+// the deepest nesting of branches saves at once included; no error otherwise.
 // Rules that do not grow pass at any number of iterations.
 DefinitionError CheckRewritingBudget(
     const std::string& axiom, const TRules& rules, std::int32_t iterations);

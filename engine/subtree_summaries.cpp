@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace ramivex {
 
@@ -48,7 +49,26 @@ bool SubtreeSummaries::Compute(
         return false;
     work_ += expansion.size();
     Entry whole { true, { {}, {}, {}, slot, colour } };
+    // The trunk's move, heading and colour at each "[" still open; its "]" brings them back,
+    // while the box keeps what the branch reached.
+    std::vector<Summary> branches;
     for (const char child : expansion) {
+        if (child == '[') {
+            branches.push_back(whole.summary);
+            continue;
+        }
+        if (child == ']') {
+            if (branches.empty()) {
+                whole.exact = false;
+                break;
+            }
+            const Summary trunk = branches.back();
+            branches.pop_back();
+            whole.summary.move = trunk.move;
+            whole.summary.endSlot = trunk.endSlot;
+            whole.summary.endColour = trunk.endColour;
+            continue;
+        }
         const GenerationMap::Resolution resolution
             = map_.Resolve(static_cast<unsigned char>(child), depth - 1);
         Entry part {};
@@ -71,6 +91,9 @@ bool SubtreeSummaries::Compute(
             break;
         }
     }
+    // A subtree that leaves a state saved changes the walk beyond its end.
+    if (!branches.empty())
+        whole.exact = false;
     Keep(key, whole);
     entry = whole;
     return true;

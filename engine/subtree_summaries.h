@@ -16,7 +16,9 @@ namespace ramivex {
 // corner, the walk moves the turtle by a fixed integer vector, leaves a fixed heading and
 // colour, and reaches only points of a fixed box relative to its start. Summaries are
 // composed bottom up and kept per (symbol, depth, heading, colour); docs/engine.md explains
-// how summaries compose.
+// how summaries compose. A balanced branch "[...]" inside adds what it reaches to the box and
+// leaves the move, the heading and the colour as they were at its "["; an expansion that is
+// not balanced has no summary (NotExact).
 //
 // The summaries kept take at most a memory budget; past it they are all dropped and worked
 // out again as needed. Working them out is paid for in units of one symbol of an expansion

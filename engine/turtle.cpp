@@ -67,23 +67,16 @@ Turtle::Turtle(DrawingSurface& surface, const TurtleSettings& settings)
     headings_.push_back({ 0.0, 0.0, 0.0, 0.0, { kUnknown, kUnknown } }); // kUncached
     exactSteps_.reserve(kMaxCachedHeadings + 1);
     exactSteps_.push_back({ false, {} });
-    heading_ = StateOf(0.0);
+    heading_ = StateOf(settings.heading);
     surface_.SetPenWidth(1);
     surface_.SetPenColour(penColour_);
     surface_.MoveTo(at_);
 }
 
-void Turtle::HoldBiased()
+void Turtle::HoldFar()
 {
-    const auto x = static_cast<double>(at_.x);
-    const auto y = static_cast<double>(at_.y);
-    if (std::fabs(x) < kNear && std::fabs(y) < kNear) {
-        xb_ = x + kBias;
-        yb_ = y + kBias;
-    } else {
-        xb_ = std::numeric_limits<double>::quiet_NaN();
-        yb_ = xb_;
-    }
+    xb_ = std::numeric_limits<double>::quiet_NaN();
+    yb_ = xb_;
 }
 
 void Turtle::StepByFormula(const HeadingState& state, bool draw)
@@ -144,6 +137,18 @@ std::int32_t Turtle::SlotAfter(std::int32_t slot, char turn)
     if (next != kUncached)
         headings_[static_cast<std::size_t>(slot)].after[side] = next;
     return next;
+}
+
+void Turtle::RestoreHeadingAndColour(const SavedTurtle& saved)
+{
+    // A value that had no slot of its own when saved has none now: the cache was full then
+    // and stays so. It goes back into the uncached slot.
+    heading_ = saved.slot != kUncached ? saved.slot : StateOf(saved.degrees);
+    if (saved.pen != penColour_ || saved.colourCode != colourCode_) {
+        colourCode_ = saved.colourCode;
+        penColour_ = saved.pen;
+        surface_.SetPenColour(penColour_);
+    }
 }
 
 void Turtle::Jump(Point to, std::int32_t slot, std::int32_t colourCode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/branches.h"
 #include "engine/colour.h"
 #include "engine/drawing_surface.h"
 
@@ -20,11 +21,14 @@ struct TurtleSettings {
     double angle = 0.0; // degrees
     Colour drawColour = kBlack;
     Colour backColour = kBlack; // equal colours mean colour mode
+    double heading = 0.0; // degrees, the heading of the first step
 };
 
 // A walk over a surface, one symbol at a time: "F" draws a step, "G" moves a step, "+" turns
 // clockwise on screen (the heading falls by the angle), "-" the other way, a digit chooses a
-// palette colour in colour mode and does nothing otherwise; every other byte does nothing.
+// palette colour in colour mode and does nothing otherwise; "[" saves the position, the
+// heading and the pen colour, and "]" restores what its "[" saved and moves the pen there
+// without drawing (a "]" with nothing saved does nothing); every other byte does nothing.
 //
 // A step from (x, y) at heading h goes to the nearest integers, halfway cases to the even one,
 // of cos(r) * D + x and y - sin(r) * D, with r = h / 360 * 2 * pi evaluated in that order in
@@ -46,7 +50,8 @@ public:
     static constexpr std::size_t kMaxCachedHeadings = 4096;
 
     // Sets pen width 1, the first pen colour (lime in colour mode, else the drawing colour),
-    // and moves the pen to the start point with heading 0. Does not clear the surface.
+    // and moves the pen to the start point with the settings' heading. Does not clear the
+    // surface.
     Turtle(DrawingSurface& surface, const TurtleSettings& settings);
     Turtle(const Turtle&) = delete;
     Turtle& operator=(const Turtle&) = delete;
@@ -82,6 +87,12 @@ public:
             if (colourMode_)
                 ChooseColour(symbol);
             break;
+        case '[':
+            Save();
+            break;
+        case ']':
+            Restore();
+            break;
         default:
             break;
         }
@@ -105,6 +116,13 @@ public:
 
     // True once a step would have left the range of +-2^62 pixels.
     bool Stopped() const { return stopped_; }
+
+    // Makes room for `nesting` saved states, so that a walk nested no deeper allocates
+    // nothing on its way; throws std::bad_alloc when the memory is not there.
+    void ReserveBranches(std::uint64_t nesting) { branches_.Reserve(nesting); }
+
+    // The states saved by "[" and not yet restored.
+    std::size_t BranchDepth() const { return branches_.Depth(); }
 
     // The turtle as a walk that passes over whole stretches of symbols without walking them
     // sees it (see SubtreeSummaries).
@@ -178,8 +196,47 @@ private:
 
     std::int32_t SlotAfter(std::int32_t slot, char turn);
     void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
+
+    // Once the walk has stopped, brackets do nothing either.
+    void Save()
+    {
+        if (!stopped_)
+            branches_.Push({ at_, Heading(), heading_, colourCode_, penColour_ });
+    }
+
+    // The common case inline: the heading has its slot and the colour is the same.
+    void Restore()
+    {
+        SavedTurtle saved;
+        if (stopped_ || !branches_.Pop(saved)) [[unlikely]]
+            return;
+        at_ = saved.at;
+        HoldBiased();
+        if (saved.slot == kUncached || saved.pen != penColour_ || saved.colourCode != colourCode_)
+            [[unlikely]]
+            RestoreHeadingAndColour(saved);
+        else
+            heading_ = saved.slot;
+        surface_.MoveTo(at_);
+    }
+
+    void RestoreHeadingAndColour(const SavedTurtle& saved);
     void StepByFormula(const HeadingState& state, bool draw);
-    void HoldBiased();
+
+    // at_ + kBias within kNear of the corner, else NaN.
+    void HoldBiased()
+    {
+        const auto x = static_cast<double>(at_.x);
+        const auto y = static_cast<double>(at_.y);
+        if (std::fabs(x) < kNear && std::fabs(y) < kNear) [[likely]] {
+            xb_ = x + kBias;
+            yb_ = y + kBias;
+        } else {
+            HoldFar();
+        }
+    }
+
+    void HoldFar();
     std::int32_t Turn(std::size_t side);
     std::int32_t StateOf(double degrees, bool overwriteUncached = true);
     static double TurnedDegrees(double degrees, double angle, std::size_t side);
@@ -202,6 +259,7 @@ private:
     std::vector<ExactStep> exactSteps_;
     // Bit pattern of a cached heading value -> its slot.
     std::unordered_map<std::uint64_t, std::int32_t> slots_;
+    BranchStack branches_;
 };
 
 // What a walk that passes over whole stretches of symbols without walking them needs of the

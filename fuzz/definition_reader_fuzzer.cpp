@@ -3,6 +3,7 @@
 // accepted definitions hold only what the later steps can draw.
 
 #include "engine/alphabet.h"
+#include "engine/branches.h"
 #include "engine/definition_reader.h"
 #include "engine/rewriting.h"
 #include "fuzz/fuzz_input.h"
@@ -16,7 +17,7 @@
 namespace ramivex {
 namespace {
 
-constexpr std::array<std::string_view, 15> kMessages {
+constexpr std::array<std::string_view, 16> kMessages {
     "Missing fractal definition (L-System)",
     "Invalid origin definition",
     "Invalid displacement definition",
@@ -32,14 +33,26 @@ constexpr std::array<std::string_view, 15> kMessages {
     "Invalid rule definition syntax",
     "Missing or invalid iterations definition",
     "Missing or invalid angle",
+    "Invalid heading definition",
 };
+
+// With branches on, also the balance of the axiom or of the rule read last.
+bool IsBranchMessage(const std::string& message, std::size_t rules)
+{
+    for (const std::string& owner : { std::string("axiom"), "rule " + std::to_string(rules) })
+        for (const char* fault : { " branches: ] without [", " branches: [ not closed" })
+            if (message == "Invalid " + owner + fault)
+                return true;
+    return false;
+}
 
 bool SameResult(const FractalDefinition& a, const FractalDefinition& b)
 {
     // The angle compared by its bits: the same text must give the same double.
     return a.originX == b.originX && a.originY == b.originY && a.displacement == b.displacement
         && a.axiom == b.axiom && a.rules == b.rules && a.iterations == b.iterations
-        && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0 && a.error == b.error;
+        && std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0
+        && std::memcmp(&a.heading, &b.heading, sizeof a.heading) == 0 && a.error == b.error;
 }
 
 bool HasTurn(std::string_view symbols)
@@ -53,8 +66,10 @@ bool LeavesNoEntry(const std::string& line)
     return line.empty() || line.front() == '#';
 }
 
-void CheckAccepted(const FractalDefinition& definition, bool colourCodes, const std::string& lines)
+void CheckAccepted(
+    const FractalDefinition& definition, const AlphabetOptions& options, const std::string& lines)
 {
+    const bool colourCodes = options.colourCodes;
     Require(definition.error.kind == ErrorKind::None, "an accepted definition has no error kind",
         lines);
     Require(definition.originX.has_value() == definition.originY.has_value(),
@@ -62,14 +77,19 @@ void CheckAccepted(const FractalDefinition& definition, bool colourCodes, const 
     if (definition.originY)
         Require(!definition.originY->empty(), "an origin y is never empty", lines);
     Require(definition.iterations >= 0, "iterations are not negative", lines);
-    Require(CheckAxiom(definition.axiom, colourCodes).empty(), "the axiom is drawable", lines);
+    Require(CheckAxiom(definition.axiom, colourCodes, options.branches).empty()
+            && CheckBranches(definition.axiom, "axiom").empty(),
+        "the axiom is drawable", lines);
+    Require(std::isfinite(definition.heading) && definition.heading >= 0.0,
+        "the heading is finite and not negative", lines);
     Require(!definition.rules.empty(), "an accepted definition has rules", lines);
     bool turns = HasTurn(definition.axiom);
     for (const TRule& rule : definition.rules) {
         Require(rule.Variable.size() == 1 && IsAlphabetSymbol(rule.Variable[0])
                 && !(rule.Variable[0] >= '0' && rule.Variable[0] <= '9'),
             "a rule's variable is one symbol, not a digit", lines);
-        Require(CheckAxiom(rule.Transformation, colourCodes).empty(),
+        Require(CheckAxiom(rule.Transformation, colourCodes, options.branches).empty()
+                && CheckBranches(rule.Transformation, "rule").empty(),
             "a transformation is drawable", lines);
         turns = turns || HasTurn(rule.Transformation);
     }
@@ -147,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fMove = switches & 1;
     const bool swapTurn = switches & 2;
     const bool colourCodes = switches & 4;
+    const AlphabetOptions options { fMove, swapTurn, colourCodes, (switches & 32) != 0 };
     // A point, a comma, or U+066B ARABIC DECIMAL SEPARATOR, which takes two bytes.
     const std::string_view separators[] = { ".", ",", "\xD9\xAB", "." };
     const std::string_view separator = separators[(switches >> 3) & 3];
@@ -155,14 +176,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = input.RestSplit('\n');
     const std::string shown = QuotedLines(lines);
 
-    const FractalDefinition result = ReadDefinition(lines, fMove, swapTurn, colourCodes, separator);
-    Require(SameResult(result, ReadDefinition(lines, fMove, swapTurn, colourCodes, separator)),
+    const FractalDefinition result = ReadDefinition(lines, options, separator);
+    Require(SameResult(result, ReadDefinition(lines, options, separator)),
         "the same lines give the same result", shown);
 
     const DefinitionError& error = result.error;
     const bool noEntries = std::all_of(lines.begin(), lines.end(), LeavesNoEntry);
     if (error.IsError()) {
-        Require(std::find(kMessages.begin(), kMessages.end(), error.message) != kMessages.end(),
+        Require(std::find(kMessages.begin(), kMessages.end(), error.message) != kMessages.end()
+                || (options.branches && IsBranchMessage(error.message, result.rules.size())),
             "the error is one of the reader's messages", shown + error.message);
         Require(
             error.kind == (noEntries ? ErrorKind::MissingDefinition : ErrorKind::DefinitionText),
@@ -178,14 +200,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(!error.line, "an accepted definition has no line of a fault", shown);
         Require(!noEntries, "a definition without entries is an error", shown);
-        CheckAccepted(result, colourCodes, shown);
+        CheckAccepted(result, options, shown);
 
         CheckGrowth(result, shown);
 
         // Whatever follows the last line that is read is ignored.
         std::vector<std::string> longer = lines;
         longer.push_back(lines.front());
-        Require(SameResult(result, ReadDefinition(longer, fMove, swapTurn, colourCodes, separator)),
+        Require(SameResult(result, ReadDefinition(longer, options, separator)),
             "a line after a valid definition changes nothing", shown);
     }
 
@@ -199,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t at = 1 + (spacing + i * 7) % line.size();
         line.insert(at, (spacing & 1) ? " " : "  ");
     }
-    Require(SameResult(result, ReadDefinition(spaced, fMove, swapTurn, colourCodes, separator)),
+    Require(SameResult(result, ReadDefinition(spaced, options, separator)),
         "spaces inside a line change nothing", shown);
 
     if (!lines.empty()) {

@@ -161,6 +161,18 @@ def rewriting_seeds():
         write("rewriting", name,
               rewriting_seed(axiom, rules, iterations, angle, 2 + i % 4, i * 7 % 64, i * 5 % 48,
                              i % 4, i % 5))
+    # With branches: after the rules a byte 1, then for the axiom and each rule two pairs of
+    # bracket places (open before, close after), then the heading index.
+    branched = {
+        "plant": ("X", [("X", "F+X-X"), ("F", "FF")], 4, 25.7, [0, 9, 0, 0, 1, 2, 3, 1, 0, 0, 1, 0],
+                  1),
+        "nested-colours": ("F1F", [("F", "F2+F")], 3, 45.0, [1, 1, 0, 5, 2, 1, 1, 1], 2),
+    }
+    for i, (name, (axiom, rules, iterations, angle, places, heading)) in enumerate(
+            branched.items()):
+        write("rewriting", name,
+              rewriting_seed(axiom, rules, iterations, angle, 3 + i, 30, 60, 3 - i, 0)
+              + bytes([1] + places + [heading]))
 
 
 if __name__ == "__main__":

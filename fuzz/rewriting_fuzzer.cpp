@@ -5,8 +5,12 @@
 // are also checked at huge iteration counts, where the plain algorithm follows the cycle
 // that such strings run into. The walk that passes over what lies outside the bitmap must
 // draw what the walk of every symbol draws, also from starts shifted away from the bitmap.
+// An input may go on with branches: balanced brackets put into the axiom and every
+// transformation, and a heading; the plain walk is then a stack turtle.
 
+#include "engine/branches.h"
 #include "engine/drawing_walk.h"
+#include "engine/generation_map.h"
 #include "engine/rewriting.h"
 #include "engine/testing/literal_rewriting.h"
 #include "engine/turtle.h"
@@ -14,7 +18,6 @@
 #include "raster/bitmap.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -26,6 +29,7 @@ constexpr std::string_view kSymbols = "FG+-VWXYZ0123456789";
 constexpr std::array<double, 8> kAngles { 90.0, 60.0, 45.0, 25.7, 1000.0, 0.0, 120.0, 360.0 };
 // Mostly short steps; now and then long ones, whose walk soon leaves the bitmap far behind.
 constexpr std::array<std::int32_t, 8> kDisplacements { 2, 3, 4, 5, 2, 3, 97, 2147483647 };
+constexpr std::array<double, 4> kHeadings { 0.0, 90.0, 33.3, 270.0 };
 constexpr std::array<std::int32_t, 5> kHugeIterations { 2147483647, 2147483646, 1000003, 65537,
     4099 };
 
@@ -53,6 +57,7 @@ struct Case {
     std::int32_t y0 = 0;
     Schemes scheme;
     std::int32_t hugeIterations = 0;
+    double heading = 0.0;
 
     std::string Shown() const
     {
@@ -62,7 +67,8 @@ struct Case {
         text += "iterations " + std::to_string(iterations) + ", angle " + std::to_string(angle)
             + ", D " + std::to_string(displacement) + ", start (" + std::to_string(x0) + ", "
             + std::to_string(y0) + "), colours " + std::to_string(scheme.draw) + " on "
-            + std::to_string(scheme.back) + ", huge " + std::to_string(hugeIterations) + "\n";
+            + std::to_string(scheme.back) + ", huge " + std::to_string(hugeIterations)
+            + ", heading " + std::to_string(heading) + "\n";
         return text;
     }
 };
@@ -74,6 +80,18 @@ std::string Symbols(FuzzInput& input, std::size_t maxLength)
     for (std::size_t i = 0; i < length; ++i)
         symbols += kSymbols[input.Below(kSymbols.size())];
     return symbols;
+}
+
+// Two balanced pairs of brackets put into `symbols` where the input says: each opens before
+// one position and closes after another at or beyond it, so pairs nest or follow each other.
+void PutBranches(FuzzInput& input, std::string& symbols)
+{
+    for (int pair = 0; pair < 2; ++pair) {
+        const std::size_t open = input.Below(symbols.size() + 1);
+        const std::size_t close = open + input.Below(symbols.size() - open + 1);
+        symbols.insert(close, 1, ']');
+        symbols.insert(open, 1, '[');
+    }
 }
 
 Case Decode(FuzzInput& input)
@@ -96,6 +114,15 @@ Case Decode(FuzzInput& input)
         rule.Transformation = Symbols(input, 6);
         rule.Text = "\"" + rule.Transformation + "\"";
         c.rules.push_back(rule);
+    }
+    // Inputs that end here draw without branches, as before branches existed.
+    if (input.Byte() % 2 == 1) {
+        PutBranches(input, c.axiom);
+        for (TRule& rule : c.rules) {
+            PutBranches(input, rule.Transformation);
+            rule.Text = "\"" + rule.Transformation + "\"";
+        }
+        c.heading = kHeadings[input.Below(kHeadings.size())];
     }
     return c;
 }
@@ -135,46 +162,6 @@ std::int32_t AffordableIterations(const Case& c)
                     next[s] + length[static_cast<unsigned char>(part)], kLiteralBudget + 1);
         }
         length = next;
-    }
-}
-
-// The walk exactly as the program describes it, independent of the turtle's caches: the
-// heading wrapped by one turn when it passes +-360, every step rounded to the nearest
-// integer (ties to even) from the previous integer position.
-void ReferenceDrawString(DrawingSurface& surface, std::string_view symbols, const Case& c)
-{
-    surface.SetPenWidth(1);
-    surface.SetPenColour(kSilver);
-    surface.SetBrushColour(c.scheme.back);
-    surface.Rectangle(0, 0, surface.Width(), surface.Height());
-    const bool colourMode = c.scheme.draw == c.scheme.back;
-    surface.SetPenColour(colourMode ? kLime : c.scheme.draw);
-    double heading = 0.0;
-    Point position { c.x0, c.y0 };
-    surface.MoveTo(position);
-    const double d = c.displacement;
-    for (const char symbol : symbols) {
-        if (symbol == '+') {
-            heading -= c.angle;
-            if (heading < -360.0)
-                heading += 360.0;
-        } else if (symbol == '-') {
-            heading += c.angle;
-            if (heading > 360.0)
-                heading -= 360.0;
-        } else if (symbol >= '0' && symbol <= '9') {
-            if (colourMode)
-                surface.SetPenColour(ColourPalette[static_cast<std::size_t>(symbol - '0')]);
-        } else if (symbol == 'F' || symbol == 'G') {
-            const double r = heading / 360.0 * 2.0 * 3.141592653589793;
-            const Point next { std::llrint(std::cos(r) * d + static_cast<double>(position.x)),
-                std::llrint(static_cast<double>(position.y) - std::sin(r) * d) };
-            if (symbol == 'F')
-                surface.Line(position, next);
-            else
-                surface.MoveTo(next);
-            position = next;
-        }
     }
 }
 
@@ -228,6 +215,9 @@ void CheckGeneration(const Case& c, std::int32_t iterations, const std::string& 
             + Quoted(expected.substr(0, 200)));
     Require(GenerationLength(c.axiom, c.rules, iterations) == expected.size(),
         "the length is that of the plain generation", shown);
+    Require(BranchNesting(GenerationMap(c.axiom, c.rules, iterations), c.axiom, iterations)
+            == BranchNesting(expected),
+        "the nesting worked out is that of the plain generation", shown);
     std::array<std::uint64_t, 256> counts {};
     for (const char symbol : expected)
         ++counts[static_cast<unsigned char>(symbol)];
@@ -243,20 +233,24 @@ void CheckGeneration(const Case& c, std::int32_t iterations, const std::string& 
         Require(!complete && calls == 1, "a sink that refuses stops the expansion", shown);
     }
 
+    const FractalJob job { c.x0, c.y0, c.displacement, iterations, c.axiom, c.rules, c.angle,
+        c.scheme.draw, c.scheme.back, c.heading };
     Bitmap drawn(kWidth, kHeight);
-    DrawFractal(drawn, c.x0, c.y0, c.displacement, iterations, c.axiom, c.rules, c.angle,
-        c.scheme.draw, c.scheme.back);
+    DrawFractal(drawn, job, {});
+    // The turtle over the whole generation, and the plain walk: cosine and sine at every
+    // step, a vector of saved states.
     Bitmap walked(kWidth, kHeight);
-    DrawString(walked, expected, c.displacement, c.x0, c.y0, c.angle, c.scheme.draw, c.scheme.back);
+    ClearDrawing(walked, c.scheme.back);
+    Turtle(walked,
+        { { c.x0, c.y0 }, c.displacement, c.angle, c.scheme.draw, c.scheme.back, c.heading })
+        .Walk(expected);
     Require(drawn == walked, "DrawFractal draws the walk of the plain generation",
         shown + PictureDifference(drawn, walked));
     Bitmap reference(kWidth, kHeight);
-    ReferenceDrawString(reference, expected, c);
+    testing::LiteralStackWalk(reference, expected, job);
     Require(walked == reference, "the turtle walks as the plain walk does",
         shown + PictureDifference(walked, reference));
 
-    FractalJob job { c.x0, c.y0, c.displacement, iterations, c.axiom, c.rules, c.angle,
-        c.scheme.draw, c.scheme.back };
     // With the start as it is, against the walk of the plain generation; and moved partly
     // off the bitmap, one way or the other, against the plain walk.
     Bitmap passing(kWidth, kHeight);

@@ -225,6 +225,8 @@ void TfRamivex::CreateMenu()
     mOptionsAlphabetColors = item(mOptionsAlphabet, "mOptionsAlphabetColors",
         QStringLiteral("Enable alphabet color codes"), &TfRamivex::mOptionsAlphabetColorsClick);
     mOptionsAlphabetColors->SetChecked(true);
+    mOptionsAlphabetBranches = item(mOptionsAlphabet, "mOptionsAlphabetBranches",
+        QStringLiteral("Enable branches [ ]"), &TfRamivex::mOptionsAlphabetBranchesClick);
 
     mOptionsDrawing = MakeMenu(mOptions, "mOptionsDrawing", QStringLiteral("Drawing"));
     mOptions->addMenu(mOptionsDrawing);
@@ -281,8 +283,10 @@ void TfRamivex::FormActivate()
         return;
     bOpenOnActivate = false;
     ClearFractal(iBackColor);
-    if (LoadFractalFile(sFractalFile))
+    if (LoadFractalFile(sFractalFile)) {
         sFractalDir = QString::fromStdString(DirectoryWithSeparator(sFractalFile.toStdString()));
+        OfferBranches();
+    }
 }
 
 void TfRamivex::ClearFractal(Colour backColor)

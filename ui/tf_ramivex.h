@@ -89,6 +89,7 @@ public:
     MenuItem* mOptionsAlphabetSwapTurn;
     MenuItem* mOptionsAlphabetChangeMove;
     MenuItem* mOptionsAlphabetColors;
+    MenuItem* mOptionsAlphabetBranches;
     QMenu* mOptionsDrawing;
     MenuItem* mOptionsDrawing1;
     MenuItem* mOptionsDrawing2;
@@ -160,6 +161,7 @@ public:
     void mOptionsAlphabetSwapTurnClick();
     void mOptionsAlphabetChangeMoveClick();
     void mOptionsAlphabetColorsClick();
+    void mOptionsAlphabetBranchesClick();
     void mOptionsDrawing1Click();
     void mOptionsDrawing2Click();
     void mOptionsDrawing3Click();
@@ -204,6 +206,13 @@ private:
     // its definition replaces the box (without colour codes when they are off), and its folder
     // becomes the dialogs' folder.
     void OpenChosenFile(const QString& path);
+
+    // After a definition file was loaded: when its axiom or rules hold "[" or "]" while
+    // branches are off, one question whether to turn them on. The text stays as it is.
+    void OfferBranches();
+
+    // The four switches of Options > Alphabet.
+    AlphabetOptions Alphabet() const;
 
     // Where Save As starts: sFractalDir, unless that is a folder the user cannot write to or
     // lies in the installed data folder (the installed samples), where a save would fail or

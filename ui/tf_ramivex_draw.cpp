@@ -27,9 +27,7 @@ const QString kFitCaption = QStringLiteral("Fit");
 
 FractalDefinition TfRamivex::ReadBoxDefinition()
 {
-    const FractalDefinition definition
-        = ReadDefinition(ToUtf8(edFractal->Lines()), mOptionsAlphabetChangeMove->Checked(),
-            mOptionsAlphabetSwapTurn->Checked(), mOptionsAlphabetColors->Checked());
+    const FractalDefinition definition = ReadDefinition(ToUtf8(edFractal->Lines()), Alphabet());
     if (definition.error.kind == ErrorKind::MissingDefinition)
         edFractal->setFocus();
     return definition;

@@ -2,6 +2,7 @@
 
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
+#include "engine/definition_reader.h"
 #include "ui/definition_box.h"
 #include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <string_view>
 
 namespace ramivex {
 
@@ -97,6 +101,30 @@ void TfRamivex::OpenChosenFile(const QString& path)
     if (!mOptionsAlphabetColors->Checked())
         RemoveColorCodes();
     sFractalDir = FromUtf8(DirectoryWithSeparator(ToUtf8(sFractalFile)));
+    OfferBranches();
+}
+
+void TfRamivex::OfferBranches()
+{
+    if (mOptionsAlphabetBranches->Checked())
+        return;
+    // Read as with branches on: the axiom and the rules as far as the reader gets.
+    AlphabetOptions withBranches = Alphabet();
+    withBranches.branches = true;
+    const FractalDefinition read = ReadDefinition(ToUtf8(edFractal->Lines()), withBranches);
+    const auto branched = [](std::string_view symbols) {
+        return symbols.find_first_of("[]") != std::string_view::npos;
+    };
+    if (!branched(read.axiom)
+        && std::none_of(read.rules.begin(), read.rules.end(),
+            [&](const TRule& rule) { return branched(rule.Transformation); }))
+        return;
+    const MessageResult answer = dialogs_.Message(kOpenCaption,
+        QStringLiteral("The definition uses branches with [ and ], which need Options > "
+                       "Alphabet > Enable branches [ ]. Turn branches on?"),
+        MessageType::Information, MessageButtons::YesNo, MessageResult::Yes);
+    if (answer == MessageResult::Yes)
+        mOptionsAlphabetBranchesClick();
 }
 
 QString TfRamivex::SaveDialogFolder() const

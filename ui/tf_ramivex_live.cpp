@@ -27,8 +27,9 @@ namespace {
 FractalDefinition ReadBox(const TfRamivex& window)
 {
     return ReadDefinition(ToUtf8(window.edFractal->Lines()),
-        window.mOptionsAlphabetChangeMove->Checked(), window.mOptionsAlphabetSwapTurn->Checked(),
-        window.mOptionsAlphabetColors->Checked());
+        AlphabetOptions { window.mOptionsAlphabetChangeMove->Checked(),
+            window.mOptionsAlphabetSwapTurn->Checked(), window.mOptionsAlphabetColors->Checked(),
+            window.mOptionsAlphabetBranches->Checked() });
 }
 
 // The text of a box, or the value the definition gives it in its place.

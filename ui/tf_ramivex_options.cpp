@@ -32,6 +32,17 @@ void TfRamivex::mOptionsAlphabetChangeMoveClick()
     mOptionsAlphabetChangeMove->SetChecked(!mOptionsAlphabetChangeMove->Checked());
 }
 
+void TfRamivex::mOptionsAlphabetBranchesClick()
+{
+    mOptionsAlphabetBranches->SetChecked(!mOptionsAlphabetBranches->Checked());
+}
+
+AlphabetOptions TfRamivex::Alphabet() const
+{
+    return { mOptionsAlphabetChangeMove->Checked(), mOptionsAlphabetSwapTurn->Checked(),
+        mOptionsAlphabetColors->Checked(), mOptionsAlphabetBranches->Checked() };
+}
+
 // Colour mode needs the colour codes: without them "Colored on black" gives way to "Green on
 // black" and cannot be chosen. Turning the codes on again offers it without choosing it.
 void TfRamivex::mOptionsAlphabetColorsClick()

@@ -70,6 +70,10 @@ TEST_P(RenderCommandStatus, ExitsWithStatusAndMessage)
 const Lines kDigitAxiom = { "origin = (10,20)", "displacement = 5", "axiom = \"F1F\"",
     "rules = {\"F\":\"F+F\"}", "iterations = 2", "angle = 90" };
 
+// Two branches from the start, the second ending where the first began: a "Y".
+const Lines kBranched = { "origin = (100,100)", "displacement = 10", "axiom = \"F[+F][-F]\"",
+    "rules = {\"F\":\"F\"}", "iterations = 1", "angle = 45", "heading = 90" };
+
 const Lines kLowerF = { "origin = (10,20)", "displacement = 5", "axiom = \"FfF\"",
     "rules = {\"F\":\"F+F\"}", "iterations = 2", "angle = 90" };
 
@@ -108,6 +112,21 @@ const StatusCase kRenderCommandStatusCases[] = {
             "angle = 90" },
         { "--x0", "10", "--y0", "10", "--displacement", "5", "--check", "{file}" }, 1,
         "ramivex-render: {file}: Invalid drawing data: Displacement must be greater than 1" },
+    StatusCase { "branches", kBranched, { "--branches", "--check", "{file}" }, kExitOk, "" },
+    StatusCase { "branches_without_the_option", kBranched, { "--check", "{file}" }, 3,
+        "ramivex-render: {file}:3: Invalid fractal data: Invalid axiom alphabet: Unknown "
+        "symbol" },
+    StatusCase { "unbalanced_rule",
+        { "origin = (1,2)", "displacement = 5", "axiom = \"F\"", "rules = {\"F\":\"F[F\"}",
+            "iterations = 1" },
+        { "--branches", "--check", "{file}" }, 3,
+        "ramivex-render: {file}:4: Invalid fractal data: Invalid rule 1 branches: [ not "
+        "closed" },
+    StatusCase { "invalid_heading",
+        { "origin = (1,2)", "displacement = 5", "axiom = \"F\"", "rules = {\"F\":\"F\"}",
+            "iterations = 1", "heading = north" },
+        { "--check", "{file}" }, 3,
+        "ramivex-render: {file}:6: Invalid fractal data: Invalid heading definition" },
     StatusCase { "empty_file", {}, { "--check", "{file}" }, 2,
         "ramivex-render: {file}: Fractal error: Missing fractal definition (L-System)" },
     StatusCase { "comments_only", { "# nothing", "", "# here" }, { "{file}" }, 2,
@@ -259,6 +278,10 @@ const ExpandCase kRenderCommandExpandCases[] = {
         { "origin = (1,2)", "displacement = 5", "axiom = \"fX\"", "rules = {\"X\":\"fY\",",
             "\"Y\":\"1F\"}", "iterations = 2" },
         { "--f-move" }, "GG1F\n" },
+    ExpandCase { "branches",
+        { "origin = (1,2)", "displacement = 5", "axiom = \"X\"", "rules = {\"X\":\"F[+X]-X\"}",
+            "iterations = 2", "angle = 30" },
+        { "--branches" }, "F[+F[+X]-X]-F[+X]-X\n" },
     ExpandCase { "zero_iterations",
         { "origin = (1,2)", "displacement = 5", "axiom = \"FG\"", "rules = {\"F\":\"FF\"}",
             "iterations = 0" },
@@ -358,6 +381,25 @@ TEST_F(RenderCommand, SvgOutputReplacesExistingFile)
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(text.find_first_not_of("\r\n", end + 6), std::string::npos);
     EXPECT_EQ(FolderContents(), (std::set<std::string> { "fractal.rvl", "picture.SVG" }));
+}
+
+// Each "]" moves the pen back without drawing, so the next line opens a new polyline; the
+// heading line makes the trunk point up.
+TEST_F(RenderCommand, SvgStartsANewPolylineAtEachRestore)
+{
+    WriteDefinition(kBranched);
+    const RunResult result
+        = Run({ "--branches", "--scheme", "black-on-white", "-o", "{dir}/y.svg", "{file}" });
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    std::ifstream stream(dir_ / "y.svg", std::ios::binary);
+    const std::string text { std::istreambuf_iterator<char>(stream), {} };
+    EXPECT_NE(text.find("points=\"100,100 100,90 107,83\""), std::string::npos) << text;
+    EXPECT_NE(text.find("points=\"100,90 93,83\""), std::string::npos) << text;
+    std::size_t polylines = 0;
+    for (std::size_t at = text.find("<polyline"); at != std::string::npos;
+         at = text.find("<polyline", at + 1))
+        ++polylines;
+    EXPECT_EQ(polylines, 2u);
 }
 
 TEST_F(RenderCommand, OutputAndExpandTogether)

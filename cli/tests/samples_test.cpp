@@ -77,6 +77,25 @@ std::vector<fs::path> SampleFiles()
 
 class Sample : public testing::TestWithParam<fs::path> { };
 
+// Samples are read with every switch at its start value but branches on: a sample without
+// brackets reads the same either way, and one with brackets says in its comment that it
+// needs them.
+FractalDefinition ReadSample(const std::string& bytes)
+{
+    AlphabetOptions options;
+    options.branches = true;
+    return ReadDefinition(DecodeDefinitionFile(bytes).lines, options, ".");
+}
+
+bool HasBranches(const FractalDefinition& definition)
+{
+    const auto branched
+        = [](const std::string& text) { return text.find_first_of("[]") != std::string::npos; };
+    return branched(definition.axiom)
+        || std::any_of(definition.rules.begin(), definition.rules.end(),
+            [&](const TRule& rule) { return branched(rule.Transformation); });
+}
+
 // Every shipped sample is a definition file as the program writes them, opens with a comment
 // that says what it draws, passes every check with the renderer's defaults, and draws a
 // picture of some size that stays inside the frame of the drawing area.
@@ -90,13 +109,23 @@ TEST_P(Sample, DrawsInsideDrawingArea)
         EXPECT_EQ(bytes[at - 1], '\r') << "line end at byte " << at;
     EXPECT_TRUE(bytes.starts_with("# ")) << "a comment says what the sample draws";
 
+    const FractalDefinition definition = ReadSample(bytes);
+    ASSERT_FALSE(definition.error.IsError()) << definition.error.message;
+    const bool branches = HasBranches(definition);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunRenderer({ "--check", path }, out, err), kExitOk) << err.str();
-
-    const FractalDefinition definition
-        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, ".");
-    ASSERT_FALSE(definition.error.IsError()) << definition.error.message;
+    if (branches) {
+        const std::string comment = bytes.substr(0, bytes.find("\r\n", bytes.find("\r\n") + 2));
+        EXPECT_NE(comment.find("Options > Alphabet > Enable branches [ ]"), std::string::npos)
+            << "the first two comment lines say that the sample needs branches";
+        EXPECT_EQ(RunRenderer({ "--check", path }, out, err),
+            static_cast<int>(ErrorKind::DefinitionText));
+        out.str({});
+        err.str({});
+        EXPECT_EQ(RunRenderer({ "--branches", "--check", path }, out, err), kExitOk) << err.str();
+    } else {
+        EXPECT_EQ(RunRenderer({ "--check", path }, out, err), kExitOk) << err.str();
+    }
     ASSERT_TRUE(definition.originX && definition.originY && definition.displacement)
         << "a sample brings its own start point and step length";
     const DrawingData data
@@ -106,8 +135,8 @@ TEST_P(Sample, DrawsInsideDrawingArea)
         CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations).IsError());
 
     ExtentSurface surface;
-    DrawFractal(surface, data.x0, data.y0, data.displacement, definition.iterations,
-        definition.axiom, definition.rules, definition.angle, kBlack, kBlack);
+    DrawFractal(
+        surface, JobOf(definition, data.x0, data.y0, data.displacement, { kBlack, kBlack }), {});
     EXPECT_GE(surface.lines_, 300);
     // Inside the one-pixel frame: x 1 .. 998, y 1 .. 648.
     EXPECT_GE(surface.minimum_.x, 1);
@@ -146,14 +175,9 @@ TEST_P(Sample, FitsTheDrawingArea)
 {
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(GetParam().string(), bytes).Ok());
-    const FractalDefinition definition
-        = ReadDefinition(DecodeDefinitionFile(bytes).lines, false, false, true, ".");
+    const FractalDefinition definition = ReadSample(bytes);
     ASSERT_FALSE(definition.error.IsError()) << definition.error.message;
-    FractalJob job;
-    job.iterations = definition.iterations;
-    job.axiom = definition.axiom;
-    job.rules = definition.rules;
-    job.angle = definition.angle;
+    const FractalJob job = JobOf(definition);
 
     const Fit fit = FitToArea(job);
     ASSERT_EQ(fit.outcome, FitOutcome::Fitted);
@@ -189,6 +213,21 @@ TEST_P(Sample, FitsTheDrawingArea)
 TEST(Samples, CoverTheClassicCurves)
 {
     EXPECT_GE(SampleFiles().size(), 10u);
+}
+
+TEST(Samples, CoverTheClassicPlants)
+{
+    std::size_t plants = 0;
+    for (const fs::path& file : SampleFiles()) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(file.string(), bytes).Ok());
+        const FractalDefinition definition = ReadSample(bytes);
+        if (HasBranches(definition)) {
+            ++plants;
+            EXPECT_EQ(definition.heading, 90.0) << file << " grows upward";
+        }
+    }
+    EXPECT_GE(plants, 6u);
 }
 
 } // namespace

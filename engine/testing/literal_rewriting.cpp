@@ -3,6 +3,7 @@
 #include "engine/turtle.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace ramivex::testing {
 
@@ -54,6 +55,73 @@ void LiteralDrawFractal(DrawingSurface& surface, std::int32_t x0, std::int32_t y
 {
     for (const std::string& generation : LiteralGenerations(axiom, rules, iterations))
         DrawString(surface, generation, displacement, x0, y0, angle, drawColour, backColour);
+}
+
+void LiteralStackWalk(DrawingSurface& surface, std::string_view symbols, const FractalJob& job)
+{
+    ClearDrawing(surface, job.backColour);
+
+    struct State {
+        Point at;
+        double heading;
+        Colour pen;
+    };
+
+    const bool colourMode = job.drawColour == job.backColour;
+    State turtle { { job.x0, job.y0 }, job.heading, colourMode ? kLime : job.drawColour };
+    std::vector<State> saved;
+    bool stopped = false;
+    surface.SetPenWidth(1);
+    surface.SetPenColour(turtle.pen);
+    surface.MoveTo(turtle.at);
+    const auto d = static_cast<double>(job.displacement);
+    for (const char symbol : symbols) {
+        if (stopped)
+            break;
+        if (symbol == '+') {
+            turtle.heading -= job.angle;
+            if (turtle.heading < -360.0)
+                turtle.heading += 360.0;
+        } else if (symbol == '-') {
+            turtle.heading += job.angle;
+            if (turtle.heading > 360.0)
+                turtle.heading -= 360.0;
+        } else if (symbol >= '0' && symbol <= '9') {
+            if (colourMode) {
+                turtle.pen = ColourPalette[static_cast<std::size_t>(symbol - '0')];
+                surface.SetPenColour(turtle.pen);
+            }
+        } else if (symbol == '[') {
+            saved.push_back(turtle);
+        } else if (symbol == ']') {
+            if (saved.empty())
+                continue;
+            turtle = saved.back();
+            saved.pop_back();
+            surface.SetPenColour(turtle.pen);
+            surface.MoveTo(turtle.at);
+        } else if (symbol == 'F' || symbol == 'G') {
+            const double r = turtle.heading / 360.0 * 2.0 * 3.141592653589793;
+            const double x = std::nearbyint(std::cos(r) * d + static_cast<double>(turtle.at.x));
+            const double y = std::nearbyint(static_cast<double>(turtle.at.y) - std::sin(r) * d);
+            constexpr double kLimit = 4611686018427387904.0; // 2^62
+            if (!(std::fabs(x) <= kLimit && std::fabs(y) <= kLimit)) {
+                stopped = true;
+                continue;
+            }
+            const Point next { static_cast<std::int64_t>(x), static_cast<std::int64_t>(y) };
+            if (symbol == 'F')
+                surface.Line(turtle.at, next);
+            else
+                surface.MoveTo(next);
+            turtle.at = next;
+        }
+    }
+}
+
+void LiteralStackDrawFractal(DrawingSurface& surface, const FractalJob& job)
+{
+    LiteralStackWalk(surface, LiteralGenerations(job.axiom, job.rules, job.iterations).back(), job);
 }
 
 } // namespace ramivex::testing

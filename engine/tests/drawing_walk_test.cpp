@@ -184,16 +184,17 @@ TEST(PassingWalk, SamplesDrawAsThePlainWalk)
         if (entry.path().extension() != ".rvl")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
-        const FractalDefinition definition
-            = ReadDefinition(FileLines(entry.path()), false, false, true, ".");
+        // The plants need branches; the other samples read the same with them.
+        AlphabetOptions options;
+        options.branches = true;
+        const FractalDefinition definition = ReadDefinition(FileLines(entry.path()), options, ".");
         ASSERT_FALSE(definition.error.IsError());
         const DrawingData data = CheckDrawingData(definition.originX.value_or("0"),
             definition.originY.value_or("0"), definition.displacement.value_or("5"));
         ASSERT_FALSE(data.error.IsError());
         for (const std::int32_t shift : { 0, 500, -700 }) {
-            const FractalJob job { data.x0 + shift, data.y0 - shift / 2, data.displacement,
-                definition.iterations, definition.axiom, definition.rules, definition.angle, kBlack,
-                kBlack };
+            const FractalJob job = JobOf(definition, data.x0 + shift, data.y0 - shift / 2,
+                data.displacement, { kBlack, kBlack });
             ExpectSameAsPlainWalk(job);
         }
         ++samples;

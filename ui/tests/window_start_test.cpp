@@ -53,6 +53,7 @@ const char* const kInitialMenu
       "    mOptionsAlphabetSwapTurn Use - to turn right, + to turn left\n"
       "    mOptionsAlphabetChangeMove Use f to move without drawing\n"
       "    mOptionsAlphabetColors Enable alphabet color codes [x]\n"
+      "    mOptionsAlphabetBranches Enable branches [ ]\n"
       "  mOptionsDrawing Drawing\n"
       "    mOptionsDrawing1 Black on white\n"
       "    mOptionsDrawing2 White on black\n"

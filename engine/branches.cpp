@@ -1,0 +1,135 @@
+#include "engine/branches.h"
+
+#include "engine/generation_map.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace ramivex {
+
+namespace {
+
+// Max-plus arithmetic: kNone stands for "no path", kCap bounds every value.
+constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
+constexpr std::int64_t kCap = std::int64_t { 1 } << 62;
+
+using Matrix = std::vector<std::vector<std::int64_t>>;
+
+std::int64_t Plus(std::int64_t a, std::int64_t b)
+{
+    if (a == kNone || b == kNone)
+        return kNone;
+    return std::min(a + b, kCap);
+}
+
+Matrix Product(const Matrix& a, const Matrix& b)
+{
+    const std::size_t n = a.size();
+    Matrix product(n, std::vector<std::int64_t>(n, kNone));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < n; ++k) {
+            if (a[i][k] == kNone)
+                continue;
+            for (std::size_t j = 0; j < n; ++j)
+                product[i][j] = std::max(product[i][j], Plus(a[i][k], b[k][j]));
+        }
+    return product;
+}
+
+std::vector<std::int64_t> Apply(const Matrix& a, const std::vector<std::int64_t>& v)
+{
+    std::vector<std::int64_t> result(v.size(), kNone);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < v.size(); ++j)
+            result[i] = std::max(result[i], Plus(a[i][j], v[j]));
+    return result;
+}
+
+std::int64_t Change(char symbol)
+{
+    return symbol == '[' ? 1 : symbol == ']' ? -1 : 0;
+}
+
+} // namespace
+
+std::string CheckBranches(std::string_view symbols, std::string_view owner)
+{
+    std::uint64_t open = 0;
+    for (const char symbol : symbols) {
+        if (symbol == '[') {
+            ++open;
+        } else if (symbol == ']') {
+            if (open == 0)
+                return "Invalid " + std::string(owner) + " branches: ] without [";
+            --open;
+        }
+    }
+    if (open != 0)
+        return "Invalid " + std::string(owner) + " branches: [ not closed";
+    return {};
+}
+
+std::uint64_t BranchNesting(std::string_view symbols)
+{
+    std::int64_t open = 0;
+    std::int64_t deepest = 0;
+    for (const char symbol : symbols) {
+        open += Change(symbol);
+        deepest = std::max(deepest, open);
+    }
+    return static_cast<std::uint64_t>(deepest);
+}
+
+std::uint64_t BranchNesting(
+    const GenerationMap& map, std::string_view axiom, std::int32_t iterations)
+{
+    const std::vector<unsigned char>& reachable = map.Reachable();
+    if (iterations <= 0 || !std::binary_search(reachable.begin(), reachable.end(), '['))
+        return BranchNesting(axiom);
+
+    // deepest(s, d): the most brackets open at once within generation d of s, counted from
+    // where s stands. For a bracket it is 0 (the bracket itself counts where it stands); for
+    // another symbol, with e its expansion and open(i) the brackets open before e[i]:
+    // deepest(s, d) = max(open after each symbol of e, open(i) + deepest(e[i], d - 1)),
+    // an affine max-plus map, applied `iterations` times to deepest(., 0) = 0.
+    const std::size_t constant = reachable.size();
+    std::array<std::size_t, 256> index {};
+    for (std::size_t i = 0; i < reachable.size(); ++i)
+        index[reachable[i]] = i;
+    Matrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
+    step[constant][constant] = 0;
+    for (std::size_t i = 0; i < reachable.size(); ++i) {
+        step[i][constant] = 0;
+        if (IsBranchSymbol(static_cast<char>(reachable[i])))
+            continue;
+        std::int64_t open = 0;
+        for (const char child : map.Expansion(reachable[i])) {
+            if (!IsBranchSymbol(child)) {
+                std::int64_t& entry = step[i][index[static_cast<unsigned char>(child)]];
+                entry = std::max(entry, open);
+            }
+            open += Change(child);
+            step[i][constant] = std::max(step[i][constant], open);
+        }
+    }
+    std::vector<std::int64_t> deepest(constant + 1, 0);
+    for (auto power = static_cast<std::uint32_t>(iterations); power != 0; power >>= 1) {
+        if (power & 1)
+            deepest = Apply(step, deepest);
+        if (power > 1)
+            step = Product(step, step);
+    }
+
+    std::int64_t open = 0;
+    std::int64_t result = 0;
+    for (const char root : axiom) {
+        if (!IsBranchSymbol(root))
+            result = std::max(result, Plus(open, deepest[index[static_cast<unsigned char>(root)]]));
+        open += Change(root);
+        result = std::max(result, open);
+    }
+    return static_cast<std::uint64_t>(result);
+}
+
+} // namespace ramivex
