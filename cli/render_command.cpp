@@ -311,8 +311,11 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
         request.displacement = *definition.displacement;
     // The budget is checked once: before a fit, which walks the final generation, and
     // otherwise in the Draw button's place, after the start point and step length.
-    const DefinitionError budget
+    // A growth too large for the budget is put on the iterations line, as the window marks it.
+    DefinitionError budget
         = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
+    if (budget.IsError())
+        budget.line = definition.iterationsLine;
     if (request.fit) {
         if (budget.IsError())
             return ReportFault(file, budget, err);

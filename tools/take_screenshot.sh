@@ -22,7 +22,9 @@ start_xvfb_session
 
 cd "$run_folder" || fail "no run folder $run_folder"
 [ -f "$sample" ] || fail "no sample $run_folder/$sample"
-QT_QPA_PLATFORM=xcb "$program" "$sample" >"$work/program.log" 2>&1 &
+# At the scale of a 120 ppi screen, where the window shows its designed pixels and the
+# drawing area the picture pixel for pixel; the session's control bounds are for that scale.
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25 "$program" "$sample" >"$work/program.log" 2>&1 &
 program_pid=$!
 find_main_window
 

@@ -124,6 +124,15 @@ void TfRamivex::StepIterations(int step)
         = RewriteIterations(ToUtf8(edFractal->Lines().at(index)), std::to_string(*iterations));
     if (!line)
         return;
+    // A box being edited is finished first, as clicking Draw finishes it by taking the focus;
+    // its value would otherwise be replaced by the definition's.
+    const QWidget* focused = focusWidget();
+    if (focused == edX0)
+        edX0EditingDone();
+    else if (focused == edY0)
+        edY0EditingDone();
+    else if (focused == edD)
+        edDEditingDone();
     edFractal->ReplaceLine(index, FromUtf8(*line));
     if (lvDrawing->Enabled())
         lvDrawing->DrawNow();

@@ -241,11 +241,16 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultLine,
             { "axiom = \"F\"", "rules = {\"F\":\"F\"}", "iterations = 1" }, { "--x0", "5" }, 1,
             "ramivex-render: {file}: Invalid drawing data: Initial Y-coordinate must be between 0 "
             "and 649\n" },
-        FaultLineCase { "growth_has_no_line",
+        FaultLineCase { "growth_on_iterations_line",
             { "origin = (1,2)", "displacement = 5", "axiom = \"F\"", "rules = {\"F\":\"FF\"}",
                 "iterations = 2000000000" },
             { "--check" }, 3,
-            "ramivex-render: {file}: Invalid fractal data: Too many iterations: drawing this "
+            "ramivex-render: {file}:5: Invalid fractal data: Too many iterations: drawing this "
+            "fractal would need more than 256 MB of memory\n" },
+        FaultLineCase { "growth_on_iterations_line_before_fit",
+            { "axiom = \"F\"", "rules = {\"F\":\"FF\"}", "iterations = 2000000000" },
+            { "--fit", "--check" }, 3,
+            "ramivex-render: {file}:3: Invalid fractal data: Too many iterations: drawing this "
             "fractal would need more than 256 MB of memory\n" }),
     [](const auto& row) { return std::string(row.param.name); });
 

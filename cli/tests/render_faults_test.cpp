@@ -382,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultsExtreme,
     testing::Values(ExtremeCase { "most_iterations_not_growing", kSwapAtMostIterations,
                         { "--expand" }, kExitOk, "G-F\n", "" },
         ExtremeCase { "most_iterations_growing", kGrowAtMostIterations, { "--check" }, 3, "",
-            "ramivex-render: {file}: Invalid fractal data: Too many iterations: drawing this "
+            "ramivex-render: {file}:5: Invalid fractal data: Too many iterations: drawing this "
             "fractal would need more "
             "than 256 MB of memory\n" },
         ExtremeCase { "iterations_above_most", WithLine(4, "iterations = 2147483648"),

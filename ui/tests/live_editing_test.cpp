@@ -104,6 +104,8 @@ private slots:
     void drawUnchangedWithTheOptionOn();
     void stepIterations_data();
     void stepIterations();
+    void stepIterationsFinishesABoxEdit_data();
+    void stepIterationsFinishesABoxEdit();
     void highlighterLeavesTheTextUnchanged();
 };
 
@@ -494,6 +496,45 @@ void LiveEditingTest::stepIterations()
     if (!drawn)
         QVERIFY(!w.lvDrawing->PauseTimer().isActive() && !w.lvDrawing->Running());
     QVERIFY(w.edFractal->hasFocus());
+}
+
+void LiveEditingTest::stepIterationsFinishesABoxEdit_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::newRow("without the option") << false;
+    QTest::newRow("with the option") << true;
+}
+
+// A value typed into a box counts as when Draw is clicked, which takes the focus from the box:
+// the keys finish its edit before they draw, and the typed value is not lost.
+void LiveEditingTest::stepIterationsFinishesABoxEdit()
+{
+    QFETCH(bool, live);
+    LiveWindow window;
+    if (live) {
+        QVERIFY(window.Start());
+        QVERIFY(window.Draw(KochDefinition()));
+    } else {
+        QVERIFY(window.test.ShowActive());
+        window.window.edFractal->SetLines(KochDefinition());
+    }
+    TfRamivex& w = window.window;
+    const qsizetype drawings = window.drawn.count();
+    w.edX0->setFocus();
+    w.edX0->SetText(QString());
+    QTest::keyClicks(w.edX0, QStringLiteral("300"));
+
+    QTest::keyClick(w.edX0, Qt::Key_Up, Qt::AltModifier);
+    if (live)
+        QVERIFY(QTest::qWaitFor([&] { return window.drawn.count() > drawings; }));
+
+    QStringList expected = KochDefinition();
+    expected[0] = Text("origin = (300,480)");
+    expected[4] = Text("iterations = 4");
+    QCOMPARE(w.edFractal->Lines(), expected);
+    QCOMPARE(w.edX0->Text(), Text("300"));
+    QVERIFY(w.imDraw->Picture() == DrawnByDraw(expected));
+    QVERIFY(window.test.dialogs.calls.empty());
 }
 
 // Colours only: the text, the cursor and the undo history stay as they were, with the option
