@@ -1,12 +1,12 @@
 #include "ui/tf_ramivex.h"
 
+#include "codec/file_names.h"
 #include "engine/turtle.h"
 #include "ui/bitmap_view.h"
 #include "ui/data_folder.h"
 #include "ui/definition_box.h"
 #include "ui/dialogs.h"
 #include "ui/editing_done.h"
-#include "ui/file_names.h"
 #include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"

@@ -2,12 +2,12 @@
 
 #include "codec/atomic_file_writer.h"
 #include "codec/file_access.h"
+#include "codec/file_names.h"
 #include "codec/png_writer.h"
 #include "codec/svg_surface.h"
 #include "ui/bitmap_view.h"
 #include "ui/dialogs.h"
 #include "ui/draw_job.h"
-#include "ui/file_names.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"

@@ -1,4 +1,4 @@
-#include "ui/file_names.h"
+#include "codec/file_names.h"
 
 #include "engine/ascii_case.h"
 
