@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace ramivex {
@@ -170,18 +172,17 @@ int FinishTarget(
     return kExitOk;
 }
 
-int WritePng(const PictureTarget& target, const FractalJob& job, std::ostream& err,
-    const RendererEnvironment& environment)
+int WritePng(const PictureTarget& target, const FractalJob& job, const Rewriting& rewriting,
+    std::ostream& err, const RendererEnvironment& environment)
 {
     std::optional<AtomicFileWriter> writer;
     if (const int status = OpenTarget(target, writer, err); status != kExitOk)
         return status;
     Bitmap bitmap(kDrawingWidth, kDrawingHeight);
     {
-        TerminalProgress progress(
-            err, environment, GenerationLength(job.axiom, job.rules, job.iterations), "drawing");
-        if (DrawFractal(
-                bitmap, job, [&progress](std::uint64_t done) { return progress.Report(done); })
+        TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
+        if (DrawFractal(bitmap, job, rewriting,
+                [&progress](std::uint64_t done) { return progress.Report(done); })
             == DrawOutcome::Cancelled) {
             return ReportInterrupted(target.path, err);
         }
@@ -196,20 +197,20 @@ int WritePng(const PictureTarget& target, const FractalJob& job, std::ostream& e
 
 // The document is streamed to a temporary file as the turtle walks, so even a drawing of
 // hundreds of millions of steps never sits in memory; a failed write stops the drawing early.
-int WriteSvg(const PictureTarget& target, const FractalJob& job, std::ostream& err,
-    const RendererEnvironment& environment)
+int WriteSvg(const PictureTarget& target, const FractalJob& job, const Rewriting& rewriting,
+    std::ostream& err, const RendererEnvironment& environment)
 {
     std::optional<AtomicFileWriter> writer;
     if (const int status = OpenTarget(target, writer, err); status != kExitOk)
         return status;
     std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
     {
-        TerminalProgress progress(
-            err, environment, GenerationLength(job.axiom, job.rules, job.iterations), "drawing");
+        TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
         SvgSurface svg(stream, kDrawingWidth, kDrawingHeight);
-        const DrawOutcome outcome = DrawFractal(svg, job, [&stream, &progress](std::uint64_t done) {
-            return progress.Report(done) && stream.good();
-        });
+        const DrawOutcome outcome
+            = DrawFractal(svg, job, rewriting, [&stream, &progress](std::uint64_t done) {
+                  return progress.Report(done) && stream.good();
+              });
         if (outcome == DrawOutcome::Cancelled && progress.Interrupted())
             return ReportInterrupted(target.path, err);
         svg.Finish();
@@ -220,13 +221,13 @@ int WriteSvg(const PictureTarget& target, const FractalJob& job, std::ostream& e
 // Replaces the start point and step length of `request` by the ones that fit the drawing to
 // the area. A drawing without lines, like one too large for the area, is refused with the
 // window's message for it: the window's Fit then also changes nothing and draws nothing.
-int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, RenderRequest& request,
-    const std::string& picture, std::ostream& err, const RendererEnvironment& environment)
+int FitStartAndStep(const std::string& file, const CheckedFractal& fractal,
+    const Rewriting& rewriting, RenderRequest& request, const std::string& picture,
+    std::ostream& err, const RendererEnvironment& environment)
 {
     const FractalJob job = JobOf(fractal.definition);
-    TerminalProgress progress(
-        err, environment, GenerationLength(job.axiom, job.rules, job.iterations), "fitting");
-    const Fit fit = FitToArea(job, FitArea { kDrawingWidth, kDrawingHeight, 5 },
+    TerminalProgress progress(err, environment, rewriting.Length(), "fitting");
+    const Fit fit = FitToArea(job, rewriting, FitArea { kDrawingWidth, kDrawingHeight, 5 },
         [&progress](std::uint64_t done) { return progress.Report(done); });
     progress.Finish();
     switch (fit.outcome) {
@@ -245,18 +246,17 @@ int FitStartAndStep(const std::string& file, const CheckedFractal& fractal, Rend
     return static_cast<int>(ErrorKind::DrawingData);
 }
 
-int Expand(const FractalDefinition& definition, std::ostream& out, std::ostream& err,
+int Expand(const Rewriting& rewriting, std::ostream& out, std::ostream& err,
     const RendererEnvironment& environment)
 {
     const auto interrupted = [&environment] {
         return environment.interrupted != nullptr
             && environment.interrupted->load(std::memory_order_relaxed);
     };
-    const bool complete = ExpandGeneration(definition.axiom, definition.rules,
-        definition.iterations, [&out, &interrupted](std::string_view chunk) {
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            return out.good() && !interrupted();
-        });
+    const bool complete = ExpandGeneration(rewriting, [&out, &interrupted](std::string_view chunk) {
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        return out.good() && !interrupted();
+    });
     if (complete)
         out << '\n';
     out.flush();
@@ -267,13 +267,11 @@ int Expand(const FractalDefinition& definition, std::ostream& out, std::ostream&
     return kExitOk;
 }
 
-int PrintSummary(const std::string& file, const FractalDefinition& definition, std::ostream& out,
-    std::ostream& err)
+int PrintSummary(const std::string& file, const FractalDefinition& definition,
+    const Rewriting& rewriting, std::ostream& out, std::ostream& err)
 {
-    const std::uint64_t symbols
-        = GenerationLength(definition.axiom, definition.rules, definition.iterations);
-    const auto counts
-        = GenerationSymbolCounts(definition.axiom, definition.rules, definition.iterations);
+    const std::uint64_t symbols = rewriting.Length();
+    const auto& counts = rewriting.SymbolCounts();
     out << PrintableName(file) << ": iterations " << definition.iterations << ", symbols "
         << CountText(symbols) << ", lines " << CountText(counts[static_cast<unsigned char>('F')])
         << '\n';
@@ -309,18 +307,29 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
         request.y0 = *definition.originY;
     if (definition.displacement)
         request.displacement = *definition.displacement;
-    // The budget is checked once: before a fit, which walks the final generation, and
-    // otherwise in the Draw button's place, after the start point and step length.
-    // A growth too large for the budget is put on the iterations line, as the window marks it.
-    DefinitionError budget
-        = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
-    if (budget.IsError())
-        budget.line = definition.iterationsLine;
+    // The rewriting state is built once, before any output is opened, and shared by the
+    // budget, the counts, the fit, the drawing and the expansion. The budget is checked
+    // once: before a fit, which walks the final generation, and otherwise in the Draw
+    // button's place, after the start point and step length; it belongs to the iterations
+    // line. Memory that runs out while the state is built is reported there too.
+    std::optional<Rewriting> rewriting;
+    DefinitionError budget;
+    try {
+        rewriting.emplace(definition.axiom, definition.rules, definition.iterations,
+            request.expand ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw);
+        budget = rewriting->Budget();
+        if (budget.IsError())
+            budget.line = definition.iterationsLine;
+    } catch (const std::bad_alloc&) {
+        budget = OutOfMemoryError();
+    } catch (const std::length_error&) {
+        budget = OutOfMemoryError();
+    }
     if (request.fit) {
         if (budget.IsError())
             return ReportFault(file, budget, err);
         if (const int status
-            = FitStartAndStep(file, fractal, request, target.path, err, environment);
+            = FitStartAndStep(file, fractal, *rewriting, request, target.path, err, environment);
             status != kExitOk) {
             return status;
         }
@@ -334,20 +343,35 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
     if (request.check)
         return kExitOk;
     if (request.output == OutputKind::None && !request.expand)
-        return PrintSummary(file, definition, out, err);
+        return PrintSummary(file, definition, *rewriting, out, err);
     if (request.output != OutputKind::None) {
         const ColourScheme& scheme = kColourSchemes[request.scheme.value_or(
             request.alphabet.colourCodes ? kColoredOnBlack : kGreenOnBlack)];
         const FractalJob job = JobOf(fractal, scheme);
         const int status = request.format == OutputFormat::Png
-            ? WritePng(target, job, err, environment)
-            : WriteSvg(target, job, err, environment);
+            ? WritePng(target, job, *rewriting, err, environment)
+            : WriteSvg(target, job, *rewriting, err, environment);
         if (status != kExitOk)
             return status;
     }
     if (request.expand)
-        return Expand(definition, out, err, environment);
+        return Expand(*rewriting, out, err, environment);
     return kExitOk;
+}
+
+// RenderFile, where memory that runs out while drawing or encoding ends the file's run with
+// the message of memory that runs out while its rewriting state is built; the output's
+// temporary file goes with its writer, and the next file is tried.
+int RenderFileWithinMemory(const std::string& file, const RenderRequest& request,
+    const PictureTarget& target, std::ostream& out, std::ostream& err,
+    const RendererEnvironment& environment)
+{
+    try {
+        return RenderFile(file, request, target, out, err, environment);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return ReportFault(file, OutOfMemoryError(), err);
 }
 
 PictureTarget TargetOf(const RenderRequest& request, const std::string& file, std::ostream& out)
@@ -408,8 +432,8 @@ int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::os
             return ReportInterrupted({}, err);
         }
         const std::string& file = request.files[i];
-        const int status
-            = RenderFile(file, request, TargetOf(request, file, out), out, err, environment);
+        const int status = RenderFileWithinMemory(
+            file, request, TargetOf(request, file, out), out, err, environment);
         if (status == kExitInterrupted)
             return status;
         worst = std::max(worst, status);

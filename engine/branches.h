@@ -60,6 +60,9 @@ public:
 
     std::size_t Depth() const { return states_.size(); }
 
+    // Forgets the saved states and keeps the room.
+    void Clear() { states_.clear(); }
+
 private:
     std::vector<SavedTurtle> states_;
 };

@@ -17,7 +17,7 @@ enum class WalkMode {
     // The same, but subtrees of any size are considered, not only those large enough for the
     // jump to pay: for tests, to reach the passing in small drawings.
     PassOutsideAtAnySize,
-    // Every symbol walked in turn.
+    // Every symbol walked in turn, up to the last one even after the last line.
     Plain,
 };
 
@@ -33,6 +33,10 @@ struct WalkStatistics {
 
 // DrawFractal with the walk chosen, and what it did in `statistics` when not null.
 DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
+    const ProgressCallback& progress, WalkMode mode, WalkStatistics* statistics = nullptr);
+
+// The same with the rewriting state built for `job`.
+DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
     const ProgressCallback& progress, WalkMode mode, WalkStatistics* statistics = nullptr);
 
 } // namespace ramivex

@@ -69,8 +69,10 @@ struct Walked {
 
 class Fitter {
 public:
-    Fitter(const FractalJob& job, const FitArea& area, const ProgressCallback& progress)
+    Fitter(const FractalJob& job, const Rewriting& rewriting, const FitArea& area,
+        const ProgressCallback& progress)
         : job_(job)
+        , rewriting_(rewriting)
         , progress_(progress)
         , low_ { area.margin + 1, area.margin + 1 }
         , high_ { area.width - 2 - area.margin, area.height - 2 - area.margin }
@@ -87,7 +89,8 @@ public:
         job.y0 = y0;
         LineBounds bounds;
         Walked walked;
-        walked.cancelled = DrawFractal(bounds, job, progress_) == DrawOutcome::Cancelled;
+        walked.cancelled
+            = DrawFractal(bounds, job, rewriting_, progress_) == DrawOutcome::Cancelled;
         walked.empty = bounds.Empty();
         walked.min = bounds.Min();
         walked.max = bounds.Max();
@@ -131,6 +134,7 @@ public:
 
 private:
     const FractalJob& job_;
+    const Rewriting& rewriting_;
     const ProgressCallback& progress_;
     Point low_;
     Point high_;
@@ -164,7 +168,13 @@ std::string_view FitMessage(FitOutcome outcome)
 
 Fit FitToArea(const FractalJob& job, const FitArea& area, const ProgressCallback& progress)
 {
-    Fitter fitter(job, area, progress);
+    return FitToArea(job, Rewriting(job.axiom, job.rules, job.iterations), area, progress);
+}
+
+Fit FitToArea(const FractalJob& job, const Rewriting& rewriting, const FitArea& area,
+    const ProgressCallback& progress)
+{
+    Fitter fitter(job, rewriting, area, progress);
     Fit fit;
 
     // A long step gives the ideal proportions, from which the first guess follows; the

@@ -42,4 +42,8 @@ std::string_view FitMessage(FitOutcome outcome);
 Fit FitToArea(
     const FractalJob& job, const FitArea& area = {}, const ProgressCallback& progress = {});
 
+// The same with the rewriting state built for `job`, shared by every walk.
+Fit FitToArea(const FractalJob& job, const Rewriting& rewriting, const FitArea& area = {},
+    const ProgressCallback& progress = {});
+
 } // namespace ramivex

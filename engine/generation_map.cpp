@@ -80,16 +80,37 @@ std::vector<std::int64_t> MaxPlusApply(const MaxPlusMatrix& a, const std::vector
 
 } // namespace
 
-GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest)
+GenerationMap::GenerationMap(
+    std::string_view axiom, const TRules& rules, std::int32_t deepest, Tail tail)
     : axiom_(axiom)
+    , tail_(tail)
 {
+    // The axiom alone needs no rewriting.
+    if (deepest <= 0) {
+        fits_ = true;
+        memoryNeeded_ = 0;
+        axiomUndrawnFrom_ = axiom_.size();
+        return;
+    }
     ComputeCounts(rules);
     ComputeLifetimes();
+    ComputeDrawing();
     BuildChains();
-    if (!givenUp_) {
-        BuildExpansions(rules);
-        BuildPieces(deepest);
-    }
+    givenUp_ = givenUp_
+        || SaturatingAdd(buildPeak_, 2 * kPieceMemory + kDrawingAllowance) > kMemoryBudget;
+    if (givenUp_)
+        return;
+    BuildExpansions(rules);
+    BuildPieces(deepest);
+    peakCursors_ = PeakCursors(deepest);
+    memoryNeeded_ = MemoryFor(peakCursors_);
+    fits_ = memoryNeeded_ <= kMemoryBudget;
+}
+
+void GenerationMap::ReserveCursors() const
+{
+    if (fits_ && stack_.capacity() <= peakCursors_)
+        stack_.reserve(static_cast<std::size_t>(peakCursors_) + 1);
 }
 
 void GenerationMap::ComputeCounts(const TRules& rules)
@@ -104,6 +125,8 @@ void GenerationMap::ComputeCounts(const TRules& rules)
         }
     }
     std::uint64_t largestStrings = 0;
+    // The expansions built before the current one.
+    std::uint64_t built = 0;
     while (!pending.empty()) {
         const unsigned char symbol = pending.back();
         pending.pop_back();
@@ -113,6 +136,9 @@ void GenerationMap::ComputeCounts(const TRules& rules)
         std::array<std::uint64_t, 256> counts {};
         counts[symbol] = 1;
         std::uint64_t largest = 1;
+        // While a rule is applied, the string before it and the one after it are both held.
+        std::uint64_t before = 1;
+        std::uint64_t transient = 0;
         for (const LowerRule& rule : lowered) {
             const std::uint64_t occurrences = counts[rule.variable];
             if (occurrences == 0)
@@ -124,6 +150,8 @@ void GenerationMap::ComputeCounts(const TRules& rules)
             for (const std::uint64_t count : counts)
                 length = SaturatingAdd(length, count);
             largest = std::max(largest, length);
+            transient = std::max(transient, SaturatingAdd(before, length));
+            before = length;
         }
         rowOf_[symbol] = static_cast<std::uint8_t>(rows_.size());
         std::array<std::uint64_t, 256>& row = rows_.emplace_back();
@@ -135,6 +163,8 @@ void GenerationMap::ComputeCounts(const TRules& rules)
         }
         expansionLength_[symbol] = length;
         largestStrings = SaturatingAdd(largestStrings, largest);
+        buildPeak_ = std::max(buildPeak_, SaturatingAdd(built, transient));
+        built = SaturatingAdd(built, length);
         for (std::size_t byte = 0; byte < row.size(); ++byte)
             if (row[byte] != 0 && !isReachable_[byte]) {
                 isReachable_[byte] = true;
@@ -143,7 +173,30 @@ void GenerationMap::ComputeCounts(const TRules& rules)
     }
     std::sort(reachable_.begin(), reachable_.end());
     symbols_.resize(rows_.size());
+    buildPeak_ = std::max(buildPeak_, built);
     givenUp_ = largestStrings > kExpansionLimit;
+}
+
+void GenerationMap::ComputeDrawing()
+{
+    // Backwards from "F": a symbol may draw when its expansion holds one that may.
+    if (isReachable_[static_cast<unsigned char>('F')])
+        mayDraw_[static_cast<unsigned char>('F')] = true;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const unsigned char symbol : reachable_) {
+            if (mayDraw_[symbol])
+                continue;
+            for (const unsigned char child : reachable_)
+                if (OneGeneration(symbol)[child] != 0 && mayDraw_[child]) {
+                    mayDraw_[symbol] = changed = true;
+                    break;
+                }
+        }
+    }
+    for (std::size_t i = 0; i < axiom_.size(); ++i)
+        if (mayDraw_[static_cast<unsigned char>(axiom_[i])])
+            axiomUndrawnFrom_ = i + 1;
 }
 
 void GenerationMap::ComputeLifetimes()
@@ -226,9 +279,13 @@ void GenerationMap::BuildExpansions(const TRules& rules)
     for (const unsigned char symbol : reachable_) {
         std::string text(1, static_cast<char>(symbol));
         for (const LowerRule& rule : lowered) {
-            if (text.find(static_cast<char>(rule.variable)) == std::string::npos)
+            const auto occurrences = static_cast<std::size_t>(
+                std::count(text.begin(), text.end(), static_cast<char>(rule.variable)));
+            if (occurrences == 0)
                 continue;
+            // Reserved to the byte, so that the peak is what ComputeCounts counted.
             std::string replaced;
+            replaced.reserve(text.size() - occurrences + occurrences * rule.transformation.size());
             for (const char byte : text) {
                 if (static_cast<unsigned char>(byte) == rule.variable)
                     replaced += rule.transformation;
@@ -239,12 +296,13 @@ void GenerationMap::BuildExpansions(const TRules& rules)
         }
         for (char& byte : text)
             byte = UpperAscii(byte);
-        expansionBytes_ += text.size();
         Symbol& data = Of(symbol);
         data.expansion = std::move(text);
-        for (const char child : data.expansion)
-            if (lifetime_[static_cast<unsigned char>(child)] == kLasting)
-                data.lastingChildren.push_back(child);
+        expansionCapacity_ += data.expansion.capacity();
+        while (data.undrawnTail < data.expansion.size()
+            && !mayDraw_[static_cast<unsigned char>(
+                data.expansion[data.expansion.size() - 1 - data.undrawnTail])])
+            ++data.undrawnTail;
     }
 }
 
@@ -285,28 +343,42 @@ void GenerationMap::BuildPieces(std::int32_t deepest)
 
 std::uint64_t GenerationMap::PeakCursors(std::int32_t iterations) const
 {
-    if (givenUp_ || iterations <= 0)
+    if (givenUp_ || iterations <= 0 || symbols_.empty())
         return 0;
     const std::int32_t exactLevels = std::min(iterations, settled_);
+    const bool untilLastLine = tail_ == Tail::UntilLastLine;
 
-    // cursors[x]: the most cursors the descent holds for symbol x at the current depth;
-    // entered[e][s]: the most it holds once it descends into the expansion of s at depth e.
-    std::vector<std::uint64_t> cursors(256, 0);
-    std::vector<std::vector<std::uint64_t>> entered(
-        static_cast<std::size_t>(exactLevels) + 1, std::vector<std::uint64_t>(256, 0));
+    // Two bounds per symbol: A, the most cursors the descent holds for it anywhere, and B,
+    // for a drawing, the most it holds for it as the bottom cursor with nothing drawing after
+    // it (Expand then replaces the bottom cursor by a child after which nothing draws).
+    // cursors[x]: the bounds for symbol x at the current depth; entered[e][s]: the bounds
+    // once the descent enters the expansion of s at depth e.
+    struct Bounds {
+        std::uint64_t anywhere = 0;
+        std::uint64_t bottom = 0;
+    };
+
+    std::vector<Bounds> cursors(256);
+    std::vector<std::vector<Bounds>> entered(
+        static_cast<std::size_t>(exactLevels) + 1, std::vector<Bounds>(256));
     for (std::int32_t depth = 1; depth <= exactLevels; ++depth) {
-        std::vector<std::uint64_t>& level = entered[static_cast<std::size_t>(depth)];
+        std::vector<Bounds>& level = entered[static_cast<std::size_t>(depth)];
         for (const unsigned char symbol : reachable_) {
             // The children are handled at depth - 1; the last one that does not vanish there
             // takes the cursor's place.
-            const std::string& expansion = Of(symbol).expansion;
+            const Symbol& data = Of(symbol);
+            const std::string& expansion = data.expansion;
             std::size_t tail = expansion.size();
             while (tail > 0 && Vanishes(static_cast<unsigned char>(expansion[tail - 1]), depth - 1))
                 --tail;
-            std::uint64_t peak = 1;
+            const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
+            Bounds peak { 1, 1 };
             for (std::size_t i = 0; i < tail; ++i) {
-                const std::uint64_t child = cursors[static_cast<unsigned char>(expansion[i])];
-                peak = std::max(peak, i + 1 == tail ? child : child + 1);
+                const Bounds& child = cursors[static_cast<unsigned char>(expansion[i])];
+                const bool last = i + 1 == tail;
+                peak.anywhere = std::max(peak.anywhere, last ? child.anywhere : child.anywhere + 1);
+                peak.bottom = std::max(
+                    peak.bottom, last || i + 1 >= undrawnFrom ? child.bottom : child.anywhere + 1);
             }
             level[symbol] = peak;
         }
@@ -314,20 +386,26 @@ std::uint64_t GenerationMap::PeakCursors(std::int32_t iterations) const
             const Resolution resolution = Resolve(symbol, depth);
             cursors[symbol] = resolution.action == Action::Descend
                 ? entered[static_cast<std::size_t>(resolution.depth)][resolution.symbol]
-                : 0;
+                : Bounds {};
         }
     }
 
+    // A root after which nothing draws may be the bottom cursor with nothing after it.
+    const auto rootBound = [&](std::size_t root, const Bounds& bounds) {
+        return untilLastLine && root + 1 >= axiomUndrawnFrom_ ? bounds.bottom : bounds.anywhere;
+    };
     std::uint64_t peak = 0;
     if (iterations <= settled_) {
-        for (const char root : axiom_)
-            peak = std::max(peak, cursors[static_cast<unsigned char>(root)]);
+        for (std::size_t root = 0; root < axiom_.size(); ++root)
+            peak = std::max(
+                peak, rootBound(root, cursors[static_cast<unsigned char>(axiom_[root])]));
         return peak;
     }
 
-    // Deeper than `settled_` only lasting symbols remain, and the bound grows by the same
+    // Deeper than `settled_` only lasting symbols remain, and the bounds grow by the same
     // rule at every level: bound(x, d) = max(1, bound of each lasting child at d - 1, plus 1
-    // unless it is the last), a max-plus linear map applied iterations - settled_ times.
+    // unless it is the last), a max-plus linear map applied iterations - settled_ times; the
+    // bottom bounds likewise, where a child after which nothing draws adds nothing either.
     // Following a chain costs the descent no cursor, so this is an upper bound.
     std::vector<unsigned char> lasting;
     std::array<std::size_t, 256> index {};
@@ -336,36 +414,73 @@ std::uint64_t GenerationMap::PeakCursors(std::int32_t iterations) const
             index[symbol] = lasting.size();
             lasting.push_back(symbol);
         }
-    const std::size_t constant = lasting.size();
+    const std::size_t count = lasting.size();
+    // States: 0 .. count - 1 anywhere, count .. 2 count - 1 at the bottom (for a drawing
+    // only), then the constant.
+    const std::size_t bottoms = untilLastLine ? count : 0;
+    const std::size_t constant = count + bottoms;
     MaxPlusMatrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
-    for (std::size_t i = 0; i < lasting.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const unsigned char symbol = lasting[i];
-        step[i][constant] = selfMap_[symbol] ? 0 : 1;
+        const std::int64_t own = selfMap_[symbol] ? 0 : 1;
+        step[i][constant] = own;
+        if (bottoms != 0)
+            step[count + i][constant] = own;
         if (selfMap_[symbol])
             continue;
-        const std::string& children = Of(symbol).lastingChildren;
-        for (std::size_t k = 0; k < children.size(); ++k) {
-            const std::size_t j = index[static_cast<unsigned char>(children[k])];
-            step[i][j] = std::max<std::int64_t>(step[i][j], k + 1 == children.size() ? 0 : 1);
+        const Symbol& data = Of(symbol);
+        const std::string& expansion = data.expansion;
+        const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
+        std::size_t lastLasting = expansion.size();
+        for (std::size_t k = 0; k < expansion.size(); ++k)
+            if (lifetime_[static_cast<unsigned char>(expansion[k])] == kLasting)
+                lastLasting = k;
+        for (std::size_t k = 0; k < expansion.size(); ++k) {
+            const auto child = static_cast<unsigned char>(expansion[k]);
+            if (lifetime_[child] != kLasting)
+                continue;
+            const std::size_t j = index[child];
+            const bool last = k == lastLasting;
+            step[i][j] = std::max<std::int64_t>(step[i][j], last ? 0 : 1);
+            if (bottoms == 0)
+                continue;
+            if (last || k + 1 >= undrawnFrom)
+                step[count + i][count + j] = std::max<std::int64_t>(step[count + i][count + j], 0);
+            else
+                step[count + i][j] = std::max<std::int64_t>(step[count + i][j], 1);
         }
     }
     step[constant][constant] = 0;
     std::vector<std::int64_t> bound(constant + 1, 0);
-    for (std::size_t i = 0; i < lasting.size(); ++i)
-        bound[i] = static_cast<std::int64_t>(cursors[lasting[i]]);
+    for (std::size_t i = 0; i < count; ++i) {
+        bound[i] = static_cast<std::int64_t>(cursors[lasting[i]].anywhere);
+        if (bottoms != 0)
+            bound[count + i] = static_cast<std::int64_t>(cursors[lasting[i]].bottom);
+    }
     for (auto power = static_cast<std::uint32_t>(iterations - settled_); power != 0; power >>= 1) {
         if (power & 1)
             bound = MaxPlusApply(step, bound);
         if (power > 1)
             step = MaxPlusProduct(step, step);
     }
-    for (const char root : axiom_) {
-        const auto symbol = static_cast<unsigned char>(root);
-        if (lifetime_[symbol] == kLasting)
-            peak = std::max(
-                peak, static_cast<std::uint64_t>(std::max<std::int64_t>(bound[index[symbol]], 0)));
+    for (std::size_t root = 0; root < axiom_.size(); ++root) {
+        const auto symbol = static_cast<unsigned char>(axiom_[root]);
+        if (lifetime_[symbol] != kLasting)
+            continue;
+        const std::size_t state
+            = bottoms != 0 && root + 1 >= axiomUndrawnFrom_ ? count + index[symbol] : index[symbol];
+        peak = std::max(peak, static_cast<std::uint64_t>(std::max<std::int64_t>(bound[state], 0)));
     }
     return std::min(peak, static_cast<std::uint64_t>(iterations));
+}
+
+std::uint64_t GenerationMap::MemoryFor(std::uint64_t peakCursors) const
+{
+    // The kept strings are counted at their most, twice for the strings held while they are
+    // built, so that the answer does not depend on how many of them the map keeps.
+    std::uint64_t bytes = std::max(buildPeak_, expansionCapacity_);
+    bytes = SaturatingAdd(bytes, 2 * kPieceMemory + kDrawingAllowance);
+    return SaturatingAdd(bytes, SaturatingMultiply(peakCursors + 1, sizeof(Cursor)));
 }
 
 bool GenerationMap::Fits(std::int32_t iterations, std::uint64_t otherBytes) const
@@ -373,19 +488,19 @@ bool GenerationMap::Fits(std::int32_t iterations, std::uint64_t otherBytes) cons
     // The axiom alone needs no rewriting.
     if (iterations <= 0)
         return true;
-    if (givenUp_)
+    if (givenUp_ || symbols_.empty())
         return false;
-    const std::uint64_t cursors = PeakCursors(iterations);
-    // The kept strings are counted at their most, so that the answer does not depend on how
-    // many of them the map keeps.
-    if (otherBytes > kMemoryBudget)
-        return false;
-    const std::uint64_t fixed = expansionBytes_ + kPieceMemory + otherBytes;
-    return fixed <= kMemoryBudget && cursors <= (kMemoryBudget - fixed) / sizeof(Cursor);
+    return SaturatingAdd(MemoryFor(PeakCursors(iterations)), otherBytes) <= kMemoryBudget;
 }
 
 std::array<std::uint64_t, 256> GenerationMap::SymbolCounts(std::int32_t iterations) const
 {
+    if (iterations <= 0) {
+        std::array<std::uint64_t, 256> axiomCounts {};
+        for (const char root : axiom_)
+            ++axiomCounts[static_cast<unsigned char>(root)];
+        return axiomCounts;
+    }
     // counts(N) = counts(axiom) x M^N with M[a][b] the occurrences of b in the expansion of
     // a, by squaring; saturating sums and products give min(exact, UINT64_MAX).
     const std::size_t n = reachable_.size();

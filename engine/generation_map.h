@@ -31,10 +31,17 @@ namespace ramivex {
 // - The last few generations of a symbol are kept as whole strings when they are short, and
 //   produced in one piece.
 // - The last symbol of a cursor that is descended into takes over the cursor's place.
+// - For a drawing, once nothing that is still to come can draw a line (the rest holds no
+//   symbol that ever leads to an "F"), the rest is left out and the symbol descended into
+//   takes over the cursor's place too: a line at the end of every generation's growth needs
+//   no cursor per level.
 // So rules that do not grow draw at once at any number of iterations, and the descent is
 // only as deep as the growth that the rules make.
 //
 // Rules whose variable is not exactly one character (CheckRule never leaves one) are ignored.
+//
+// All rewriting state is built by the constructor and ReserveCursors, which throw
+// std::bad_alloc when memory runs out; Expand then allocates nothing more.
 class GenerationMap {
 public:
     // The state the descent holds per level.
@@ -44,26 +51,53 @@ public:
         std::int32_t depth; // the generations still to apply to the symbols at `next`
     };
 
-    // Gives up (see Fits) instead of building expansions beyond kExpansionLimit symbols.
-    // Short generations of the symbols are kept up to `deepest`, the most iterations the map
-    // will produce.
-    GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest);
+    // What Expand produces: the whole generation, or, for a drawing, the generation up to
+    // where nothing is left that can draw a line (the symbols left out then only move and
+    // turn the turtle, or change its colour, after its last line).
+    enum class Tail { Whole, UntilLastLine };
 
-    // The memory the rewriting state may take: the expansions, the strings kept for the last
-    // generations and the cursors of the descent.
+    // Builds the map for generation `deepest` (negative means 0): nothing besides the axiom
+    // at 0 iterations (such a map answers for 0 iterations only), and no expansion at all when the
+    // rewriting state would not fit into kMemoryBudget (see Fits). Short generations of the symbols
+    // are kept up to `deepest`.
+    GenerationMap(
+        std::string_view axiom, const TRules& rules, std::int32_t deepest, Tail tail = Tail::Whole);
+    GenerationMap(const GenerationMap&) = delete;
+    GenerationMap& operator=(const GenerationMap&) = delete;
+
+    // The memory a drawing may take: the expansions with their peak while they are built,
+    // the strings kept for the last generations, the cursors of the descent, and
+    // kDrawingAllowance for everything else a drawing holds.
     static constexpr std::uint64_t kMemoryBudget = 256ull << 20;
+
+    // The memory of a drawing besides the rewriting state: the subtree summaries (at most
+    // 32 MB), the bitmap and its encoding, the work tables of the map and the program itself.
+    static constexpr std::uint64_t kDrawingAllowance = 48ull << 20;
 
     // The expansions of all symbols that can occur, and every string the rules make on the
     // way to one, together hold at most this many symbols.
     static constexpr std::uint64_t kExpansionLimit = 64ull << 20;
 
-    // False when generation `iterations` needs more than kMemoryBudget bytes of rewriting
-    // state, `otherBytes` of the drawing's own counted in; Expand must not be called then.
+    // False when producing generation `deepest` needs more than kMemoryBudget bytes; Expand
+    // must not be called then.
+    bool Fits() const { return fits_; }
+
+    // The same for another generation, as a map built for it would answer, with `otherBytes`
+    // of the drawing's own counted in.
     bool Fits(std::int32_t iterations, std::uint64_t otherBytes = 0) const;
+
+    // The bytes that producing generation `deepest` needs, kDrawingAllowance included;
+    // UINT64_MAX when the expansions were not built.
+    std::uint64_t MemoryNeeded() const { return memoryNeeded_; }
 
     // An upper bound, within a few levels, of the cursors that Expand holds at once; never
     // more than `iterations`.
     std::uint64_t PeakCursors(std::int32_t iterations) const;
+
+    // Reserves the cursors that producing generation `deepest` needs, when it fits; throws
+    // std::bad_alloc when they cannot be had. Expand reserves them itself when this was not
+    // called.
+    void ReserveCursors() const;
 
     // How often each byte value occurs in generation `iterations`, saturating at UINT64_MAX.
     std::array<std::uint64_t, 256> SymbolCounts(std::int32_t iterations) const;
@@ -78,13 +112,18 @@ public:
     // when the map was not given up.
     std::string_view Expansion(unsigned char symbol) const { return Of(symbol).expansion; }
 
-    // Produces generation `iterations` (negative means 0) in order, in pieces, by calling
-    // sink(const char* symbols, std::size_t count) -> bool; stops, returning false, as soon as
-    // the sink returns false. A piece stays valid during the call only. Needs Fits.
+    // Produces generation `iterations` (negative means 0, at most `deepest`) in order, in
+    // pieces, by calling sink(const char* symbols, std::size_t count) -> bool, up to its last
+    // line for Tail::UntilLastLine; stops, returning false, as soon as the sink returns false.
+    // A piece stays valid during the call only. Needs Fits; one Expand at a time, since all
+    // share the reserved cursors.
     template <class Sink> bool Expand(std::int32_t iterations, Sink&& sink) const
     {
         return Expand(iterations, sink, [](unsigned char, std::int32_t) { return Enter::Yes; });
     }
+
+    // True when the last Expand left out symbols after the last line (Tail::UntilLastLine).
+    bool LeftOut() const { return leftOut_; }
 
     // The answer of an `enter` function (below) for a subtree.
     enum class Enter { Yes, Passed, Stop };
@@ -128,9 +167,12 @@ private:
 
     void ComputeCounts(const TRules& rules);
     void ComputeLifetimes();
+    void ComputeDrawing();
     void BuildExpansions(const TRules& rules);
     void BuildChains();
     void BuildPieces(std::int32_t deepest);
+    // The bytes needed with the expansions built and `peakCursors` cursors.
+    std::uint64_t MemoryFor(std::uint64_t peakCursors) const;
 
     // The symbol a chain reaches after `steps` steps, and the steps left when the chain ended
     // before.
@@ -143,7 +185,21 @@ private:
     }
 
     std::string axiom_;
+    Tail tail_;
     bool givenUp_ = false;
+    bool fits_ = false;
+    std::uint64_t memoryNeeded_ = UINT64_MAX;
+    // The most memory that building the expansions takes, counted before they are built.
+    std::uint64_t buildPeak_ = 0;
+    // The bytes the expansions take once built.
+    std::uint64_t expansionCapacity_ = 0;
+    // Symbols that lead to an "F" in some generation, "F" included.
+    std::array<bool, 256> mayDraw_ {};
+    // The roots from this index on draw nothing.
+    std::size_t axiomUndrawnFrom_ = 0;
+    std::uint64_t peakCursors_ = 0;
+    mutable std::vector<Cursor> stack_;
+    mutable bool leftOut_ = false;
     // Symbols that can occur in some generation, in increasing order.
     std::vector<unsigned char> reachable_;
     std::array<bool, 256> isReachable_ {};
@@ -157,7 +213,6 @@ private:
     std::vector<std::array<std::uint64_t, 256>> rows_;
     std::array<std::uint8_t, 256> rowOf_ {};
     std::array<std::uint64_t, 256> expansionLength_ {};
-    std::uint64_t expansionBytes_ = 0;
     // The generations after which a symbol has vanished, kLasting for one that never does.
     std::array<std::uint32_t, 256> lifetime_ {};
     // The largest finite lifetime: deeper than this only lasting symbols remain.
@@ -170,10 +225,10 @@ private:
         // The chain through symbols whose expansion is one symbol.
         Chain unitChain;
         // For a lasting symbol: the chain through symbols with exactly one lasting symbol in
-        // their expansion, followed only deeper than `settled_`; and the lasting symbols of
-        // its expansion.
+        // their expansion, followed only deeper than `settled_`.
         Chain lastingChain;
-        std::string lastingChildren;
+        // How many symbols at the end of the expansion draw nothing.
+        std::uint32_t undrawnTail = 0;
         // kept[k - 1]: generation k of the symbol, for k = 1 .. size.
         std::vector<Piece> kept;
     };
@@ -244,8 +299,13 @@ template <class Sink, class EnterFunction>
 bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&& enter) const
 {
     const std::int32_t generations = iterations < 0 ? 0 : iterations;
-    std::vector<Cursor> stack;
-    stack.reserve(static_cast<std::size_t>(PeakCursors(generations)) + 1);
+    ReserveCursors();
+    std::vector<Cursor>& stack = stack_;
+    stack.clear();
+    leftOut_ = false;
+    const bool untilLastLine = tail_ == Tail::UntilLastLine;
+    // The symbol whose expansion the bottom cursor runs through.
+    unsigned char bottom = 0;
 
     // Handles `symbol` at `depth`; pushes a cursor, or replaces the top one when `replace`,
     // when it has to be descended into. False when the sink stopped.
@@ -274,6 +334,8 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
         const std::string& expansion = Of(resolution.symbol).expansion;
         const Cursor child { expansion.data(), static_cast<std::uint32_t>(expansion.size()),
             resolution.depth - 1 };
+        if (stack.size() == (replace ? 1u : 0u))
+            bottom = resolution.symbol;
         if (replace)
             stack.back() = child;
         else
@@ -281,9 +343,10 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
         return true;
     };
 
-    for (const char root : axiom_) {
-        if (!visit(static_cast<unsigned char>(root), generations, false))
+    for (std::size_t root = 0; root < axiom_.size(); ++root) {
+        if (!visit(static_cast<unsigned char>(axiom_[root]), generations, false))
             return false;
+        const bool restUndrawn = untilLastLine && root + 1 >= axiomUndrawnFrom_;
         while (!stack.empty()) {
             Cursor& top = stack.back();
             if (top.left == 0) {
@@ -298,14 +361,22 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
                     return false;
                 continue;
             }
-            // The symbol takes the cursor's place when nothing but vanishing symbols follow.
+            // The symbol takes the cursor's place when nothing but vanishing symbols follow,
+            // or, for a drawing, when nothing that follows it in the whole generation draws.
+            const bool undrawn
+                = restUndrawn && stack.size() == 1 && top.left <= Of(bottom).undrawnTail;
             const std::int32_t depth = top.depth;
             while (top.left != 0 && Vanishes(static_cast<unsigned char>(*top.next), depth)) {
                 ++top.next;
                 --top.left;
             }
-            if (!visit(symbol, depth, top.left == 0))
+            leftOut_ = leftOut_ || (undrawn && top.left != 0);
+            if (!visit(symbol, depth, top.left == 0 || undrawn))
                 return false;
+        }
+        if (restUndrawn) {
+            leftOut_ = leftOut_ || root + 1 < axiom_.size();
+            break;
         }
     }
     return true;

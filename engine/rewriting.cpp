@@ -198,21 +198,30 @@ private:
     std::uint64_t subtreesPassed_ = 0;
 };
 
+// Lends a walk's turtle the saved-state stack that the rewriting state reserved, emptied, and
+// takes it back when the walk ends, so that the walk allocates nothing for its branches.
+class BranchLoan {
+public:
+    BranchLoan(Turtle& turtle, BranchStack& stack)
+        : turtle_(turtle)
+        , stack_(stack)
+    {
+        stack_.Clear();
+        turtle_.SwapBranches(stack_);
+    }
+
+    ~BranchLoan() { turtle_.SwapBranches(stack_); }
+
+    BranchLoan(const BranchLoan&) = delete;
+    BranchLoan& operator=(const BranchLoan&) = delete;
+
+private:
+    Turtle& turtle_;
+    BranchStack& stack_;
+};
+
 // Smaller subtrees are walked: asking costs more than they save.
 constexpr std::uint64_t kWorthPassing = 1024;
-
-// True when generation `iterations` fits the memory budget together with the turtle states
-// that its deepest nesting of branches saves at once; `nesting` is that nesting then.
-bool FitsWithBranches(const GenerationMap& map, std::string_view axiom, std::int32_t iterations,
-    std::uint64_t& nesting)
-{
-    if (!map.Fits(iterations))
-        return false;
-    nesting = BranchNesting(map, axiom, iterations);
-    if (nesting > GenerationMap::kMemoryBudget / kBytesPerBranch)
-        return false;
-    return map.Fits(iterations, nesting * kBytesPerBranch);
-}
 
 } // namespace
 
@@ -231,20 +240,34 @@ DrawOutcome DrawFractal(
     return DrawFractal(surface, job, progress, WalkMode::PassOutside);
 }
 
+DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress)
+{
+    return DrawFractal(surface, job, rewriting, progress, WalkMode::PassOutside);
+}
+
 DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
+    const ProgressCallback& progress, WalkMode mode, WalkStatistics* statistics)
+{
+    // The plain walk walks every symbol, also those after the last line.
+    const Rewriting rewriting(job.axiom, job.rules, job.iterations,
+        mode == WalkMode::Plain ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw);
+    return DrawFractal(surface, job, rewriting, progress, mode, statistics);
+}
+
+DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
     const ProgressCallback& progress, WalkMode mode, WalkStatistics* statistics)
 {
     // Every generation would be drawn on a freshly cleared surface, so only the last one
     // shows: it alone is drawn.
     ClearDrawing(surface, job.backColour);
-    const GenerationMap map(job.axiom, job.rules, job.iterations);
-    std::uint64_t nesting = 0;
-    if (!FitsWithBranches(map, job.axiom, job.iterations, nesting))
+    if (!rewriting.Fits())
         return DrawOutcome::Finished;
+    const GenerationMap& map = rewriting.Map();
     Turtle turtle(surface,
         { { job.x0, job.y0 }, job.displacement, job.angle, job.drawColour, job.backColour,
             job.heading });
-    turtle.ReserveBranches(nesting);
+    const BranchLoan branches(turtle, rewriting.Branches());
     WalkingSink sink(turtle, progress);
     bool complete = false;
     if (mode != WalkMode::Plain && surface.ShowsOnlyItsArea()) {
@@ -256,6 +279,9 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
     } else {
         complete = map.Expand(job.iterations, sink);
     }
+    // What comes after the last line draws nothing and was left out.
+    if (complete && map.LeftOut() && sink.Done() < rewriting.Length())
+        complete = sink.Pass(rewriting.Length() - sink.Done());
     if (statistics) {
         statistics->symbolsPassed = sink.Passed();
         statistics->symbolsWalked = sink.Done() - sink.Passed();
@@ -267,34 +293,94 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job,
     return DrawOutcome::Finished;
 }
 
-DefinitionError CheckRewritingBudget(
-    const std::string& axiom, const TRules& rules, std::int32_t iterations)
+Rewriting::Rewriting(
+    const std::string& axiom, const TRules& rules, std::int32_t iterations, Use use, bool reserve)
+    : map_(std::make_unique<GenerationMap>(axiom, rules, iterations,
+        use == Use::Draw ? GenerationMap::Tail::UntilLastLine : GenerationMap::Tail::Whole))
+    , iterations_(iterations)
+    , use_(use)
 {
-    const GenerationMap map(axiom, rules, 0);
-    if (std::uint64_t nesting = 0; FitsWithBranches(map, axiom, iterations, nesting))
+    // The turtle states that the deepest nesting of branches saves at once are part of it.
+    if (map_->Fits()) {
+        nesting_ = BranchNesting(*map_, axiom, iterations);
+        const std::uint64_t room = GenerationMap::kMemoryBudget - map_->MemoryNeeded();
+        fits_ = nesting_ <= room / kBytesPerBranch;
+        if (fits_)
+            memoryNeeded_ = map_->MemoryNeeded() + nesting_ * kBytesPerBranch;
+    }
+    if (reserve && fits_) {
+        map_->ReserveCursors();
+        branches_.Reserve(nesting_);
+    }
+}
+
+const std::array<std::uint64_t, 256>& Rewriting::SymbolCounts() const
+{
+    if (!counted_) {
+        counts_ = map_->SymbolCounts(iterations_);
+        for (const std::uint64_t count : counts_)
+            length_ = SaturatingAdd(length_, count);
+        counted_ = true;
+    }
+    return counts_;
+}
+
+std::uint64_t Rewriting::Length() const
+{
+    SymbolCounts();
+    return length_;
+}
+
+Rewriting::Rewriting(Rewriting&&) noexcept = default;
+Rewriting& Rewriting::operator=(Rewriting&&) noexcept = default;
+Rewriting::~Rewriting() = default;
+
+DefinitionError Rewriting::Budget() const
+{
+    if (fits_)
         return {};
     return { "Too many iterations: drawing this fractal would need more than 256 MB of memory",
         ErrorKind::DefinitionText };
 }
 
+DefinitionError OutOfMemoryError()
+{
+    return { "Not enough memory: drawing this fractal needs more memory than is available",
+        ErrorKind::DefinitionText };
+}
+
+DefinitionError CheckRewritingBudget(
+    const std::string& axiom, const TRules& rules, std::int32_t iterations)
+{
+    return Rewriting(axiom, rules, iterations, Rewriting::Use::Draw, false).Budget();
+}
+
 std::uint64_t GenerationLength(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
-    return GenerationMap(axiom, rules, 0).Length(iterations);
+    return Rewriting(axiom, rules, iterations, Rewriting::Use::Draw, false).Length();
 }
 
 std::array<std::uint64_t, 256> GenerationSymbolCounts(
     const std::string& axiom, const TRules& rules, std::int32_t iterations)
 {
-    return GenerationMap(axiom, rules, 0).SymbolCounts(iterations);
+    return Rewriting(axiom, rules, iterations, Rewriting::Use::Draw, false).SymbolCounts();
 }
 
 bool ExpandGeneration(const std::string& axiom, const TRules& rules, std::int32_t iterations,
     const std::function<bool(std::string_view chunk)>& sink)
 {
-    const GenerationMap map(axiom, rules, iterations);
-    if (std::uint64_t nesting = 0; !FitsWithBranches(map, axiom, iterations, nesting))
+    return ExpandGeneration(
+        Rewriting(axiom, rules, iterations, Rewriting::Use::DrawAndExpand), sink);
+}
+
+bool ExpandGeneration(
+    const Rewriting& rewriting, const std::function<bool(std::string_view chunk)>& sink)
+{
+    const GenerationMap& map = rewriting.Map();
+    if (rewriting.For() != Rewriting::Use::DrawAndExpand || !rewriting.Fits())
         return false;
+    const std::int32_t iterations = rewriting.Iterations();
     // Pieces are gathered into chunks of up to kChunk symbols.
     constexpr std::size_t kChunk = 1 << 16;
     std::string buffer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/alphabet.h"
+#include "engine/branches.h"
 #include "engine/colour.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_surface.h"
@@ -8,10 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace ramivex {
+
+class GenerationMap;
 
 // Called during a long drawing with the number of symbols of the final generation walked so
 // far (out of GenerationLength); returning false cancels the drawing. It is called whenever
@@ -59,6 +63,78 @@ void DrawFractal(DrawingSurface& surface, std::int32_t x0, std::int32_t y0,
 // The same, with progress and cancel. After a cancel the surface holds what was drawn so far.
 DrawOutcome DrawFractal(
     DrawingSurface& surface, const FractalJob& job, const ProgressCallback& progress);
+
+// The rewriting of one definition at its number of iterations, built once and shared by the
+// budget check, the length, the symbol counts and the drawing (or the expansion) of a run.
+// The constructor builds all the rewriting state a drawing needs, the reserve of its cursors
+// and of the turtle states its deepest nesting of branches saves included, and throws
+// std::bad_alloc (or std::length_error) when memory runs out; once built, nothing more is allocated
+// for the rewriting. Nothing is expanded at 0 iterations, nor when the budget is exceeded.
+class Rewriting {
+public:
+    // What the state is for: drawing only, or also streaming the whole generation.
+    enum class Use { Draw, DrawAndExpand };
+
+    // Without `reserve` the cursors are left to the drawing itself to reserve: for the
+    // budget and the counts alone.
+    Rewriting(const std::string& axiom, const TRules& rules, std::int32_t iterations,
+        Use use = Use::Draw, bool reserve = true);
+    Rewriting(Rewriting&&) noexcept;
+    Rewriting& operator=(Rewriting&&) noexcept;
+    ~Rewriting();
+
+    // CheckRewritingBudget's answer.
+    DefinitionError Budget() const;
+
+    // False when the budget is exceeded: nothing is drawn or expanded then.
+    bool Fits() const { return fits_; }
+
+    // The bytes that drawing the generation needs: the map's, with kBytesPerBranch for each
+    // level of the deepest nesting of branches; UINT64_MAX when it does not fit.
+    std::uint64_t MemoryNeeded() const { return memoryNeeded_; }
+
+    // The most branches open at once in the generation (0 when it does not fit).
+    std::uint64_t Nesting() const { return nesting_; }
+
+    // GenerationLength's and GenerationSymbolCounts's answers, worked out on the first call
+    // (which, like the other members, must not race with another).
+    std::uint64_t Length() const;
+
+    const std::array<std::uint64_t, 256>& SymbolCounts() const;
+
+    std::int32_t Iterations() const { return iterations_; }
+
+    Use For() const { return use_; }
+
+    const GenerationMap& Map() const { return *map_; }
+
+    // The saved-state stack reserved for the drawing's turtle; one drawing at a time.
+    BranchStack& Branches() const { return branches_; }
+
+private:
+    std::unique_ptr<GenerationMap> map_;
+    std::int32_t iterations_;
+    Use use_;
+    bool fits_ = false;
+    std::uint64_t memoryNeeded_ = UINT64_MAX;
+    std::uint64_t nesting_ = 0;
+    mutable BranchStack branches_;
+    mutable bool counted_ = false;
+    mutable std::uint64_t length_ = 0;
+    mutable std::array<std::uint64_t, 256> counts_ {};
+};
+
+// The error, of kind DefinitionText, of a definition whose rewriting state or drawing does
+// not fit into the memory there is (std::bad_alloc while it is built or drawn).
+DefinitionError OutOfMemoryError();
+
+// DrawFractal with the rewriting state built for `job` (its axiom, rules and iterations).
+DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress);
+
+// ExpandGeneration with the rewriting state built for its definition, for DrawAndExpand.
+bool ExpandGeneration(
+    const Rewriting& rewriting, const std::function<bool(std::string_view chunk)>& sink);
 
 // An error of kind DefinitionText when drawing the definition would need more than 256 MB
 // of rewriting state (a rule that grows at every one of billions of generations, or rules

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ramivex {
@@ -120,6 +121,9 @@ public:
     // Makes room for `nesting` saved states, so that a walk nested no deeper allocates
     // nothing on its way; throws std::bad_alloc when the memory is not there.
     void ReserveBranches(std::uint64_t nesting) { branches_.Reserve(nesting); }
+
+    // Exchanges the turtle's saved states, and their room, with `other`'s.
+    void SwapBranches(BranchStack& other) noexcept { std::swap(branches_, other); }
 
     // The states saved by "[" and not yet restored.
     std::size_t BranchDepth() const { return branches_.Depth(); }

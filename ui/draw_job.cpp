@@ -2,25 +2,49 @@
 
 #include <QLocale>
 
+#include <new>
+#include <stdexcept>
+
 namespace ramivex {
 
 DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const ProgressCallback& progress,
     std::uint64_t stopAt)
 {
+    return DrawJob(surface, job, Rewriting(job.axiom, job.rules, job.iterations), progress, stopAt);
+}
+
+DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress, std::uint64_t stopAt)
+{
     DrawResult result;
-    const DrawOutcome outcome = DrawFractal(surface, job, [&](std::uint64_t done) {
+    const DrawOutcome outcome = DrawFractal(surface, job, rewriting, [&](std::uint64_t done) {
         result.symbolsDrawn = done;
         return done < stopAt && (!progress || progress(done));
     });
     result.finished = outcome == DrawOutcome::Finished;
     if (result.finished)
-        result.symbolsDrawn = GenerationLength(job.axiom, job.rules, job.iterations);
+        result.symbolsDrawn = rewriting.Length();
     return result;
 }
 
-DrawingData CheckDraw(const FractalDefinition& definition, std::string_view x0Text,
-    std::string_view y0Text, std::string_view displacementText)
+DefinitionError BuildRewriting(
+    const FractalDefinition& definition, std::optional<Rewriting>& rewriting)
 {
+    rewriting.reset();
+    try {
+        rewriting.emplace(definition.axiom, definition.rules, definition.iterations);
+        return rewriting->Budget();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    rewriting.reset();
+    return OutOfMemoryError();
+}
+
+DrawingData CheckDraw(const FractalDefinition& definition, std::string_view x0Text,
+    std::string_view y0Text, std::string_view displacementText, std::optional<Rewriting>& rewriting)
+{
+    rewriting.reset();
     DrawingData drawing;
     if (definition.error.IsError()) {
         drawing.error = definition.error;
@@ -29,9 +53,11 @@ DrawingData CheckDraw(const FractalDefinition& definition, std::string_view x0Te
     drawing = CheckDrawingData(x0Text, y0Text, displacementText);
     if (drawing.error.IsError())
         return drawing;
-    drawing.error = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
-    if (drawing.error.IsError())
+    drawing.error = BuildRewriting(definition, rewriting);
+    if (rewriting && drawing.error.IsError()) {
         drawing.error.line = definition.iterationsLine;
+        rewriting.reset();
+    }
     return drawing;
 }
 

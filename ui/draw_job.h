@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 class QLocale;
@@ -31,12 +32,26 @@ DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job,
     const ProgressCallback& progress = {},
     std::uint64_t stopAt = std::numeric_limits<std::uint64_t>::max());
 
+// The same with the rewriting state built for `job`.
+DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const Rewriting& rewriting,
+    const ProgressCallback& progress = {},
+    std::uint64_t stopAt = std::numeric_limits<std::uint64_t>::max());
+
+// Builds the rewriting state of a definition read without error into `rewriting` and returns
+// what keeps it from being drawn: the budget, or memory that ran out while the state was
+// built (`rewriting` is then empty).
+DefinitionError BuildRewriting(
+    const FractalDefinition& definition, std::optional<Rewriting>& rewriting);
+
 // What Draw makes of a read definition and the texts of the three boxes: the first fault,
-// or the start point and step length to draw with. The fault is the reader's; else that of
-// the boxes' ranges (with the box it is about); else the rewriting budget's, which belongs to
-// the iterations line. The boxes' texts are looked at only when the definition is valid.
+// or the start point and step length to draw with, and `rewriting` built for the drawing.
+// The fault is the reader's; else that of the boxes' ranges (with the box it is about); else
+// the rewriting budget's, which belongs to the iterations line, or memory that ran out while
+// the rewriting state was built. The boxes' texts are looked at only when the definition is
+// valid; `rewriting` holds a state only when there is no fault.
 DrawingData CheckDraw(const FractalDefinition& definition, std::string_view x0Text,
-    std::string_view y0Text, std::string_view displacementText);
+    std::string_view y0Text, std::string_view displacementText,
+    std::optional<Rewriting>& rewriting);
 
 // What a task running on a worker thread shares with the window waiting for it: the progress
 // the worker reports, and the cancel request the window makes. Every member may be called

@@ -12,12 +12,14 @@ namespace ramivex {
 // One redraw on the worker: the job and the canvas it draws on outlive the task.
 struct LiveDrawing::Run {
     FractalJob job;
+    Rewriting rewriting;
     Bitmap canvas;
     DrawResult result;
     std::unique_ptr<WorkerTask> task;
 
-    Run(FractalJob drawnJob, int width, int height)
+    Run(FractalJob drawnJob, Rewriting built, int width, int height)
         : job(std::move(drawnJob))
+        , rewriting(std::move(built))
         , canvas(width, height)
     {
     }
@@ -124,11 +126,12 @@ void LiveDrawing::Start()
         emit faulted();
         return;
     }
-    run_ = std::make_unique<Run>(std::move(plan.job), plan.width, plan.height);
+    run_ = std::make_unique<Run>(
+        std::move(plan.job), std::move(*plan.rewriting), plan.width, plan.height);
     Run& run = *run_;
     run.task = std::make_unique<WorkerTask>(
         [&run](const ProgressCallback& progress) {
-            run.result = DrawJob(run.canvas, run.job, progress);
+            run.result = DrawJob(run.canvas, run.job, run.rewriting, progress);
             return run.result.finished;
         },
         [this] { Ended(); });

@@ -38,6 +38,8 @@ public:
     struct Plan {
         DefinitionError error;
         FractalJob job;
+        // The job's rewriting state, built with the budget check; none with a fault.
+        std::optional<Rewriting> rewriting;
         int width = 0;
         int height = 0;
     };

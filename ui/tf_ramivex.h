@@ -261,7 +261,7 @@ private:
 
     // Draws `job` on the worker and shows the picture: all of it, or what was drawn until the
     // user cancelled.
-    void DrawAndShow(const FractalJob& job);
+    void DrawAndShow(const FractalJob& job, const Rewriting& rewriting);
 
     // Shows `canvas`, on which `job` was drawn as far as `result` says, in the drawing area.
     void ShowDrawing(const FractalJob& job, Bitmap&& canvas, const DrawResult& result);

@@ -15,6 +15,8 @@
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
 
+#include <new>
+#include <optional>
 #include <utility>
 
 namespace ramivex {
@@ -51,8 +53,9 @@ void TfRamivex::btDrawClick()
     if (definition.displacement)
         edD->SetText(FromUtf8(*definition.displacement));
 
-    const DrawingData drawing
-        = CheckDraw(definition, ToUtf8(edX0->Text()), ToUtf8(edY0->Text()), ToUtf8(edD->Text()));
+    std::optional<Rewriting> rewriting;
+    const DrawingData drawing = CheckDraw(
+        definition, ToUtf8(edX0->Text()), ToUtf8(edY0->Text()), ToUtf8(edD->Text()), rewriting);
     switch (drawing.failedField) {
     case DrawingField::X0:
         edX0->setFocus();
@@ -74,22 +77,29 @@ void TfRamivex::btDrawClick()
         return;
     }
 
-    DrawAndShow(JobOf(
-        definition, drawing.x0, drawing.y0, drawing.displacement, { iDrawColor, iBackColor }));
+    DrawAndShow(
+        JobOf(definition, drawing.x0, drawing.y0, drawing.displacement, { iDrawColor, iBackColor }),
+        *rewriting);
 }
 
-void TfRamivex::DrawAndShow(const FractalJob& job)
+void TfRamivex::DrawAndShow(const FractalJob& job, const Rewriting& rewriting)
 {
     const Bitmap& picture = imDraw->Picture();
-    Bitmap canvas(picture.Width(), picture.Height());
+    std::optional<Bitmap> canvas;
+    try {
+        canvas.emplace(picture.Width(), picture.Height());
+    } catch (const std::bad_alloc&) {
+        const DefinitionError error = OutOfMemoryError();
+        ShowError(FromUtf8(ErrorCaption(error.kind)), FromUtf8(error.message));
+        return;
+    }
     DrawResult result;
-    RunLongTask(QStringLiteral("Draw"), QStringLiteral("Drawing ..."),
-        GenerationLength(job.axiom, job.rules, job.iterations), false,
+    RunLongTask(QStringLiteral("Draw"), QStringLiteral("Drawing ..."), rewriting.Length(), false,
         [&](const ProgressCallback& progress) {
-            result = DrawJob(canvas, job, progress);
+            result = DrawJob(*canvas, job, rewriting, progress);
             return result.finished;
         });
-    ShowDrawing(job, std::move(canvas), result);
+    ShowDrawing(job, std::move(*canvas), result);
 }
 
 void TfRamivex::ShowDrawing(const FractalJob& job, Bitmap&& canvas, const DrawResult& result)
@@ -109,8 +119,9 @@ void TfRamivex::btFitClick()
     const LiveDrawing::Suspension suspension = lvDrawing->Suspend();
     const FractalDefinition definition = ReadBoxDefinition();
     DefinitionError error = definition.error;
+    std::optional<Rewriting> rewriting;
     if (!error.IsError())
-        error = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
+        error = BuildRewriting(definition, rewriting);
     if (error.IsError()) {
         ShowError(FromUtf8(ErrorCaption(error.kind)), FromUtf8(error.message));
         return;
@@ -121,10 +132,9 @@ void TfRamivex::btFitClick()
     const FitArea area { picture.Width(), picture.Height(), 5 };
     Fit fit;
     fit.outcome = FitOutcome::Cancelled;
-    RunLongTask(kFitCaption, QStringLiteral("Fitting ..."),
-        GenerationLength(job.axiom, job.rules, job.iterations), true,
+    RunLongTask(kFitCaption, QStringLiteral("Fitting ..."), rewriting->Length(), true,
         [&](const ProgressCallback& progress) {
-            fit = FitToArea(job, area, progress);
+            fit = FitToArea(job, *rewriting, area, progress);
             return fit.outcome != FitOutcome::Cancelled;
         });
     switch (fit.outcome) {

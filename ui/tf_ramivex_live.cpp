@@ -58,9 +58,10 @@ void TfRamivex::CreateLiveEditing()
     // step length where it gives them, the boxes' otherwise.
     lvDrawing->readPlan = [this] {
         const FractalDefinition definition = ReadBox(*this);
-        const DrawingData drawing = CheckDraw(definition, BoxText(definition.originX, edX0),
-            BoxText(definition.originY, edY0), BoxText(definition.displacement, edD));
         LiveDrawing::Plan plan;
+        const DrawingData drawing = CheckDraw(definition, BoxText(definition.originX, edX0),
+            BoxText(definition.originY, edY0), BoxText(definition.displacement, edD),
+            plan.rewriting);
         plan.error = drawing.error;
         if (!plan.error.IsError())
             plan.job = JobOf(definition, drawing.x0, drawing.y0, drawing.displacement,

@@ -213,6 +213,7 @@ TEST_P(RenderFaultLine, NamesFileAndLine)
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, Expand(c.err));
     EXPECT_EQ(result.out, "");
+    EXPECT_EQ(Written(), std::set<std::string> {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderFaultLine,
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultLine,
             { "axiom = \"F\"", "rules = {\"F\":\"F\"}", "iterations = 1" }, { "--x0", "5" }, 1,
             "ramivex-render: {file}: Invalid drawing data: Initial Y-coordinate must be between 0 "
             "and 649\n" },
-        FaultLineCase { "growth_on_iterations_line",
+        FaultLineCase { "growth_on_the_iterations_line",
             { "origin = (1,2)", "displacement = 5", "axiom = \"F\"", "rules = {\"F\":\"FF\"}",
                 "iterations = 2000000000" },
             { "--check" }, 3,
@@ -251,6 +252,13 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultLine,
             { "axiom = \"F\"", "rules = {\"F\":\"FF\"}", "iterations = 2000000000" },
             { "--fit", "--check" }, 3,
             "ramivex-render: {file}:3: Invalid fractal data: Too many iterations: drawing this "
+            "fractal would need more than 256 MB of memory\n" },
+        // Ten million saved turtles: the descent alone would fit.
+        FaultLineCase { "branch_nesting_on_the_iterations_line",
+            { "origin = (1,2)", "displacement = 5", "axiom = \"X\"", "rules = {\"X\":\"F[X]\"}",
+                "iterations = 10000000", "angle = 90" },
+            { "--branches", "-o", "{dir}/plant.png" }, 3,
+            "ramivex-render: {file}:5: Invalid fractal data: Too many iterations: drawing this "
             "fractal would need more than 256 MB of memory\n" }),
     [](const auto& row) { return std::string(row.param.name); });
 

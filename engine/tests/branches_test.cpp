@@ -133,14 +133,22 @@ TRules Rules(std::initializer_list<std::pair<const char*, const char*>> rules)
 TEST(BranchNesting, GrowsByArithmeticAndCountsIntoTheBudget)
 {
     const TRules nest = Rules({ { "X", "F[X]" } });
-    const GenerationMap map("X", nest, 0);
+    const GenerationMap map("X", nest, 10000000);
     EXPECT_EQ(BranchNesting(map, "X", 0), 0u);
     EXPECT_EQ(BranchNesting(map, "X", 1000000), 1000000u);
     EXPECT_EQ(BranchNesting(map, "[[X]]", 1000000), 1000002u);
     EXPECT_FALSE(CheckRewritingBudget("X", nest, 1000000).IsError());
+    // The saved states are counted with the rest of the memory the drawing needs.
+    const Rewriting million("X", nest, 1000000);
+    EXPECT_EQ(million.Nesting(), 1000000u);
+    EXPECT_EQ(million.MemoryNeeded(),
+        GenerationMap("X", nest, 1000000, GenerationMap::Tail::UntilLastLine).MemoryNeeded()
+            + 1000000 * kBytesPerBranch);
     // Ten million saved states do not fit into 256 MB beside the descent, though the descent
     // alone would.
+    EXPECT_TRUE(map.Fits());
     EXPECT_TRUE(map.Fits(10000000));
+    EXPECT_FALSE(Rewriting("X", nest, 10000000).Fits());
     const DefinitionError refused = CheckRewritingBudget("X", nest, 10000000);
     EXPECT_EQ(refused.message,
         "Too many iterations: drawing this fractal would need more than 256 MB of memory");

@@ -1,4 +1,5 @@
 #include "engine/drawing_walk.h"
+#include "engine/generation_map.h"
 #include "engine/rewriting.h"
 #include "engine/testing/literal_rewriting.h"
 #include "engine/testing/recording_surface.h"
@@ -202,6 +203,8 @@ TEST(Rewriting, GrowingRulesReportTheBudgetBeforeDrawing)
     TRules doubling;
     for (int i = 0; i < 27; ++i)
         doubling.push_back({ "\"++\"", "+", "++" });
+    const TRules doubling25(doubling.begin(), doubling.begin() + 25);
+    const TRules aroundTheLine = Rules({ { "F", "GFG" } });
     const std::vector<Case> cases {
         { "kochMost", "F", Rules({ { "F", "F+F-F-F+F" } }), 2147483647, false },
         { "koch14", "F", Rules({ { "F", "F+F-F-F+F" } }), 14, true },
@@ -213,6 +216,15 @@ TEST(Rewriting, GrowingRulesReportTheBudgetBeforeDrawing)
         { "hugeGenerationOfOneSymbol", "F+", doubling, 1, false },
         { "hugeGenerationNotReached", "F", doubling, 5, true },
         { "axiomAloneNeedsNoRewriting", "F+", doubling, 0, true },
+        // 16 bytes of cursor per level: 264 MB, with the rest of a drawing beyond 256 MB.
+        { "kochCursorsAndDrawing", "F", Rules({ { "F", "F+F-F-F+F" } }), 16500000, false },
+        { "kochCursorsWithin", "F", Rules({ { "F", "F+F-F-F+F" } }), 12000000, true },
+        // The expansion of 32 M turns besides a cursor per level.
+        { "expansionAndCursors", "F+F", doubling25, 14000000, false },
+        // Nothing after the line, or after the turns that follow the only line, draws.
+        { "moveAroundOneLine", "F", aroundTheLine, 17000000, true },
+        { "turnsAfterTheOnlyLine", "F+", doubling25, 14000000, true },
+        { "moveAroundTwoLines", "FF", aroundTheLine, 17000000, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +244,19 @@ TEST(Rewriting, GrowingRulesReportTheBudgetBeforeDrawing)
                 c.axiom, c.rules, c.iterations, [](std::string_view) { return true; }));
         }
     }
+}
+
+TEST(Rewriting, NothingIsBuiltAtZeroIterations)
+{
+    TRules doubling;
+    for (int i = 0; i < 26; ++i)
+        doubling.push_back({ "\"++\"", "+", "++" });
+    const GenerationMap map("+F", doubling, 0);
+    EXPECT_TRUE(map.Fits());
+    EXPECT_EQ(map.MemoryNeeded(), 0u);
+    EXPECT_TRUE(map.Reachable().empty());
+    EXPECT_EQ(map.Length(0), 2u);
+    EXPECT_EQ(Expanded("+F", doubling, 0), "+F");
 }
 
 TEST(Rewriting, LengthAndCountsWithoutExpanding)
