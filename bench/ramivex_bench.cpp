@@ -22,8 +22,8 @@
 // passing over.
 
 #include "engine/drawing_area.h"
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
 #include "engine/rewriting.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"

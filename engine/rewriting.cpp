@@ -1,8 +1,8 @@
 #include "engine/rewriting.h"
 
 #include "engine/branches.h"
-#include "engine/generation_map.h"
-#include "engine/saturating.h"
+#include "engine/internal/generation_map.h"
+#include "engine/internal/saturating.h"
 
 #include <algorithm>
 

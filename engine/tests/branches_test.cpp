@@ -4,9 +4,9 @@
 
 #include "engine/branches.h"
 #include "engine/definition_reader.h"
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
-#include "engine/subtree_summaries.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
+#include "engine/internal/subtree_summaries.h"
 #include "engine/testing/literal_rewriting.h"
 #include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"

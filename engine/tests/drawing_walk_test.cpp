@@ -4,7 +4,7 @@
 
 #include "engine/definition_reader.h"
 #include "engine/drawing_data.h"
-#include "engine/drawing_walk.h"
+#include "engine/internal/drawing_walk.h"
 #include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"

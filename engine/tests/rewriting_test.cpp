@@ -1,5 +1,5 @@
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
 #include "engine/rewriting.h"
 #include "engine/testing/literal_rewriting.h"
 #include "engine/testing/recording_surface.h"

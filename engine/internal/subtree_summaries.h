@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/drawing_surface.h"
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
 #include "engine/turtle.h"
 
 #include <cstddef>

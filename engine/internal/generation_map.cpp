@@ -1,7 +1,7 @@
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
 
 #include "engine/ascii_case.h"
-#include "engine/saturating.h"
+#include "engine/internal/saturating.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "engine/drawing_walk.h"
+#include "engine/internal/drawing_walk.h"
 
 #include "engine/branches.h"
-#include "engine/generation_map.h"
-#include "engine/saturating.h"
-#include "engine/subtree_summaries.h"
+#include "engine/internal/generation_map.h"
+#include "engine/internal/saturating.h"
+#include "engine/internal/subtree_summaries.h"
 #include "engine/turtle.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/subtree_summaries.h"
+#include "engine/internal/subtree_summaries.h"
 
 #include <algorithm>
 #include <cstdlib>
