@@ -1,11 +1,11 @@
 #pragma once
 
 #include "codec/definition_file.h"
+#include "commands/draw_job.h"
 #include "engine/colour.h"
 #include "engine/drawing_area.h"
 #include "engine/rewriting.h"
 #include "raster/bitmap.h"
-#include "ui/draw_job.h"
 
 #include <QMainWindow>
 #include <QRect>
