@@ -15,6 +15,11 @@
 
 namespace ramivex {
 
+// The heading after the turn `turn` ("+" or "-") from `degrees`, as every walk turns: "+"
+// gives degrees - angle plus 360 when that falls below -360, "-" gives degrees + angle less
+// 360 when that passes 360.
+double TurnedHeading(double degrees, double angle, char turn);
+
 // Everything a walk starts from besides the symbols.
 struct TurtleSettings {
     Point start;
