@@ -38,10 +38,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ramivex {
@@ -115,8 +115,7 @@ std::vector<Workload> BranchWorkloads()
         // At 120 degrees both stay inside (the flat walk's displacement over a subtree no
         // longer doubles each generation): the fair comparison.
         { "tree-120", "X", { Rule("X", "F[+X]F[-X]") }, 120.0, 500, 325, { 24, 25 }, 2, 90.0 },
-        { "tree-120-flat", "X", { Rule("X", "FV+XWFV-XW") }, 120.0, 500, 325, { 24, 25 }, 2,
-            90.0 },
+        { "tree-120-flat", "X", { Rule("X", "FV+XWFV-XW") }, 120.0, 500, 325, { 24, 25 }, 2, 90.0 },
         // The fractal plant grows upward from the bottom of the area, far beyond its top.
         { "plant-out", "X", plant, 25.0, 500, 640, { 11, 12 }, 2, 90.0 },
     };
@@ -145,17 +144,25 @@ struct Measured {
 class BoxSurface final : public DrawingSurface {
 public:
     int Width() const override { return kWidth; }
+
     int Height() const override { return kHeight; }
+
     void SetPenWidth(int) override { }
+
     void SetPenColour(Colour) override { }
+
     void SetBrushColour(Colour) override { }
+
     void Rectangle(int, int, int, int) override { }
+
     void Line(Point from, Point to) override
     {
         for (const Point& p : { from, to })
             inside_ = inside_ && p.x >= 0 && p.y >= 0 && p.x < kWidth && p.y < kHeight;
     }
+
     void MoveTo(Point) override { }
+
     bool ShowsOnlyItsArea() const override { return false; }
 
     bool Inside() const { return inside_; }
@@ -380,9 +387,10 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\nBranches. Goals: the plain walk of tree-120 within 20%% of tree-120-flat's rate "
-                "(the same symbols with\nno-op symbols for the brackets, drawn inside as well), and "
-                "under 16 MB. \"inside\": every line lies inside the area.\n\n");
+    std::printf(
+        "\nBranches. Goals: the plain walk of tree-120 within 20%% of tree-120-flat's rate "
+        "(the same symbols with\nno-op symbols for the brackets, drawn inside as well), and "
+        "under 16 MB. \"inside\": every line lies inside the area.\n\n");
     std::printf("%-13s %3s %14s | %6s | %9s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N",
         "symbols", "inside", "plain s", "Msym/s", "peak MB", "draw s", "peak MB", "passed %",
         "speed-up");
