@@ -2,8 +2,8 @@
 # Both first install the Debian packages the build needs when run as root.
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev \
-            libpng-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation xdg-utils \
-            xvfb xdotool x11-apps imagemagick desktop-file-utils clang libclang-rt-14-dev \
+            libpng-dev libcairo2-dev qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation \
+            xdg-utils xvfb xdotool x11-apps imagemagick desktop-file-utils clang libclang-rt-14-dev \
             lintian appstream clang-format
 
 BUILD      ?= build
@@ -108,6 +108,7 @@ bench: deps
 	@[ -f build-bench/build.ninja ] || cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ramivex_bench
+	./build-bench/bench/ramivex_explore_bench
 	@# The same Koch walk by the npm library lindenmayer, for comparison, where Node.js is present.
 	@if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then \
 	  [ -d build-bench/peer/node_modules/lindenmayer ] || \

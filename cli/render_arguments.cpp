@@ -40,12 +40,14 @@ OutputFormat FormatOf(std::string_view path)
         return OutputFormat::Png;
     if (extension == ".svg")
         return OutputFormat::Svg;
+    if (extension == ".pdf")
+        return OutputFormat::Pdf;
     return OutputFormat::None;
 }
 
 std::string_view FormatName(OutputFormat format)
 {
-    return format == OutputFormat::Svg ? "svg" : "png";
+    return format == OutputFormat::Svg ? "svg" : format == OutputFormat::Pdf ? "pdf" : "png";
 }
 
 std::string SetOutput(RenderRequest& request, const std::string& value)
@@ -71,9 +73,10 @@ std::string SetFormat(RenderRequest& request, const std::string& value)
 {
     request.formatOption = value == "png" ? OutputFormat::Png
         : value == "svg"                  ? OutputFormat::Svg
+        : value == "pdf"                  ? OutputFormat::Pdf
                                           : OutputFormat::None;
     if (request.formatOption == OutputFormat::None)
-        return "unknown format " + value + " (png or svg)";
+        return "unknown format " + value + " (png, svg or pdf)";
     return {};
 }
 
@@ -162,6 +165,27 @@ constexpr std::array kOptions {
             return std::string();
         } },
     OptionRow { "--scheme", '\0', true, SetScheme },
+    OptionRow { "--whole", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.view.whole = true;
+            return std::string();
+        } },
+    OptionRow { "--size", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewSize(r.view, value); } },
+    OptionRow { "--zoom", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewZoom(r.view, value); } },
+    OptionRow { "--center", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewCentre(r.view, value); } },
+    OptionRow { "--antialias", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.view.smoothing = Smoothing::Antialiased;
+            return std::string();
+        } },
+    OptionRow { "--aliased", '\0', false,
+        [](RenderRequest& r, Value) {
+            r.view.smoothing = Smoothing::Aliased;
+            return std::string();
+        } },
     OptionRow { "--help", 'h', false,
         [](RenderRequest& r, Value) {
             Inform(r, Information::Help);
@@ -280,6 +304,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "no definition file given";
     if (files.size() > 1 && request.output != OutputKind::Folder)
         return "more than one definition file: " + files[0] + " and " + files[1];
+    if (request.view.Any() && request.output == OutputKind::None)
+        return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     if (request.check && (request.expand || request.output != OutputKind::None))
         return "--check cannot be combined with -o or --expand";
     if (request.scheme == kColoredOnBlack && !request.alphabet.colourCodes)
@@ -297,6 +323,8 @@ std::string CheckCombination(const RenderRequest& request)
     }
     if (request.output == OutputKind::Folder && request.expand && files.size() > 1)
         return "--expand cannot be combined with more than one definition file";
+    if (request.format == OutputFormat::Pdf && !request.view.Any())
+        return "a PDF document is drawn only as an explore view: add --whole or --zoom";
     return {};
 }
 

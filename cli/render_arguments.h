@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/view_options.h"
 #include "engine/alphabet.h"
 
 #include <cstddef>
@@ -9,7 +10,8 @@
 
 namespace ramivex {
 
-enum class OutputFormat { None, Png, Svg };
+// A PDF document is drawn only as an explore view.
+enum class OutputFormat { None, Png, Svg, Pdf };
 
 // Where -o sends the picture.
 enum class OutputKind {
@@ -44,6 +46,8 @@ struct RenderRequest {
     Information information = Information::None;
     // In the order given; more than one only with an output folder.
     std::vector<std::string> files;
+    // Any of them draws an explore view instead of the designed picture.
+    ViewOptions view;
 };
 
 // The schemes --scheme names, in the order of the window's menu.

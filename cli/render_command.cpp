@@ -3,6 +3,7 @@
 #include "cli/printable_name.h"
 #include "cli/render_arguments.h"
 #include "cli/terminal_progress.h"
+#include "cli/view_options.h"
 #include "codec/atomic_file_writer.h"
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
@@ -44,7 +45,9 @@ What to do (-o and --expand may be combined):
                       as NAME.svg with --format svg
   -o -                write the picture to standard output (needs --format)
   --output OUT        the same as -o OUT
-  --format png|svg    the format of -o - and of -o FOLDER/ (default png)
+  --format png|svg|pdf
+                      the format of -o - and of -o FOLDER/ (default png); pdf
+                      only for explore views
   --expand            print the symbols of the final generation and a newline
   --check             only check the definition and the start point; print nothing
   (none of these)     check, then print one line: the iterations, and the
@@ -67,6 +70,19 @@ Alphabet and colors:
                       colored-on-black: lime lines that the digits 0-9 recolor
                       (needs color codes); the default is colored-on-black,
                       or green-on-black with --no-color-codes
+
+Explore views (instead of the designed picture; need -o):
+  --whole             the whole drawing fitted into the picture, 10 pixels free
+                      on every side (the default view)
+  --size WxH          the picture's size in pixels, up to 32768 x 32768
+                      (default 1000x650)
+  --zoom Z            Z times the whole view (Z > 0)
+  --center X,Y        the point the zoom centres on, as fractions 0..1 of the
+                      whole view's width and height (default 0.5,0.5)
+  --antialias         smooth lines (the default for these views)
+  --aliased           lines without smoothing
+  -o OUT.pdf          a PDF document (only of a view); views are also written as
+                      PNG and SVG, into folders and to standard output
 
   -h, --help          print this text
   -V, --version       print the version
@@ -221,6 +237,35 @@ int WriteSvg(const PictureTarget& target, const FractalJob& job, const Rewriting
     return FinishTarget(target, writer, err);
 }
 
+PictureFormat PictureFormatOf(OutputFormat format)
+{
+    return format == OutputFormat::Pdf ? PictureFormat::Pdf
+        : format == OutputFormat::Svg  ? PictureFormat::Svg
+                                       : PictureFormat::Png;
+}
+
+// Draws the explore view that the request asks for into `target`.
+int WriteView(const PictureTarget& target, OutputFormat format, const FractalJob& job,
+    const Rewriting& rewriting, const ViewOptions& view, std::ostream& err,
+    const RendererEnvironment& environment)
+{
+    std::optional<AtomicFileWriter> writer;
+    if (const int status = OpenTarget(target, writer, err); status != kExitOk)
+        return status;
+    std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
+    const ViewFileResult result
+        = WriteViewStream(stream, PictureFormatOf(format), job, rewriting, view, err, environment);
+    switch (result.kind) {
+    case ViewFileResult::Kind::Written:
+        break;
+    case ViewFileResult::Kind::Interrupted:
+        return ReportInterrupted(target.path, err);
+    case ViewFileResult::Kind::CannotWrite:
+        return ReportWriteFailure(target.Name(), result.reason, err);
+    }
+    return FinishTarget(target, writer, err);
+}
+
 // Replaces the start point and step length of `request` by the ones that fit the drawing to
 // the area. A drawing without lines, like one too large for the area, is refused with the
 // window's message for it: the window's Fit then also changes nothing and draws nothing.
@@ -351,7 +396,9 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
         const ColourScheme& scheme = kColourSchemes[request.scheme.value_or(
             request.alphabet.colourCodes ? kColoredOnBlack : kGreenOnBlack)];
         const FractalJob job = JobOf(fractal, scheme);
-        const int status = request.format == OutputFormat::Png
+        const int status = request.view.Any()
+            ? WriteView(target, request.format, job, *rewriting, request.view, err, environment)
+            : request.format == OutputFormat::Png
             ? WritePng(target, job, *rewriting, err, environment)
             : WriteSvg(target, job, *rewriting, err, environment);
         if (status != kExitOk)

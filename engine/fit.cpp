@@ -1,8 +1,11 @@
 #include "engine/fit.h"
 
+#include "engine/line_box.h"
+
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace ramivex {
 
@@ -87,8 +90,17 @@ public:
         job.displacement = displacement;
         job.x0 = x0;
         job.y0 = y0;
-        LineBounds bounds;
         Walked walked;
+        // Where every step is exact the box comes from subtree summaries at any depth; the
+        // progress hears of it once, as of a walk passed in one jump, and may still cancel.
+        if (const std::optional<LineBox> box = ExactLineBox(job, rewriting_)) {
+            walked.cancelled = progress_ && !progress_(box->symbols);
+            walked.empty = box->empty;
+            walked.min = box->min;
+            walked.max = box->max;
+            return walked;
+        }
+        LineBounds bounds;
         walked.cancelled
             = DrawFractal(bounds, job, rewriting_, progress_) == DrawOutcome::Cancelled;
         walked.empty = bounds.Empty();

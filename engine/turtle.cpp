@@ -104,9 +104,9 @@ void Turtle::StepByFormula(const HeadingState& state, bool draw)
     HoldBiased();
 }
 
-double Turtle::TurnedDegrees(double degrees, double angle, std::size_t side)
+double TurnedHeading(double degrees, double angle, char turn)
 {
-    if (side == kPlus) {
+    if (turn == '+') {
         degrees -= angle;
         if (degrees < -360.0)
             degrees += 360.0;
@@ -116,6 +116,11 @@ double Turtle::TurnedDegrees(double degrees, double angle, std::size_t side)
             degrees -= 360.0;
     }
     return degrees;
+}
+
+double Turtle::TurnedDegrees(double degrees, double angle, std::size_t side)
+{
+    return TurnedHeading(degrees, angle, side == kPlus ? '+' : '-');
 }
 
 std::int32_t Turtle::Turn(std::size_t side)

@@ -29,6 +29,11 @@ inline constexpr std::array<Colour, 10> ColourPalette {
     0xFFFFFF, // 9 white
 };
 
+// The heading after the turn `turn` ("+" or "-") from `degrees`, as every walk turns: "+"
+// gives degrees - angle plus 360 when that falls below -360, "-" gives degrees + angle less
+// 360 when that passes 360.
+double TurnedHeading(double degrees, double angle, char turn);
+
 // Fills the surface with `background` inside a one-pixel silver frame along its outermost
 // pixels.
 void ClearDrawing(DrawingSurface& surface, Colour background);

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ramivex {
 
 namespace {
@@ -26,6 +28,39 @@ void BitmapView::SetPicture(const Bitmap& picture)
 {
     picture_.emplace(picture);
     Refresh();
+}
+
+void BitmapView::ShowExplored(
+    const QImage& image, const QTransform& transform, QColor background, const QString& note)
+{
+    explored_ = image;
+    exploredTransform_ = transform;
+    exploredBackground_ = background;
+    note_ = note;
+    update();
+}
+
+void BitmapView::EndExplored()
+{
+    explored_ = QImage();
+    note_.clear();
+    update();
+}
+
+QRect BitmapView::DeviceRect() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const QRectF exact(corner, QSizeF(size()) * ratio);
+    return { QPoint(qRound(exact.left()), qRound(exact.top())),
+        QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1) };
+}
+
+QPointF BitmapView::ToDevice(QPointF position) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QPointF inWindow = QPointF(mapTo(window(), QPoint(0, 0))) + position;
+    return inWindow * ratio - QPointF(DeviceRect().topLeft());
 }
 
 void BitmapView::Refresh()
@@ -55,7 +90,7 @@ void BitmapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    if (shown_.isNull())
+    if (shown_.isNull() && explored_.isNull())
         return;
     const QTransform toDevice = painter.deviceTransform();
     const QRectF exact = toDevice.mapRect(QRectF(rect()));
@@ -63,6 +98,10 @@ void BitmapView::paintEvent(QPaintEvent*)
         QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1));
     if (target.isEmpty())
         return;
+    if (!explored_.isNull()) {
+        PaintExplored(painter, target);
+        return;
+    }
     if (scaled_.size() != target.size())
         scaled_ = AreaAverage(shown_, target.size());
     // World coordinates in device pixels from the target's corner: p * T * D^-1 * W * B = p * T,
@@ -70,6 +109,37 @@ void BitmapView::paintEvent(QPaintEvent*)
     painter.setWorldTransform(QTransform::fromTranslate(target.left(), target.top())
         * toDevice.inverted() * painter.worldTransform());
     painter.drawImage(QPoint(0, 0), scaled_);
+}
+
+// In device pixels from the target's corner, as the picture is painted; the note in logical
+// pixels, so that it keeps the size of the window's text.
+void BitmapView::PaintExplored(QPainter& painter, const QRect& target)
+{
+    const QTransform logical = painter.worldTransform();
+    const QTransform toDevice = painter.deviceTransform();
+    const QTransform fromTarget
+        = QTransform::fromTranslate(target.left(), target.top()) * toDevice.inverted() * logical;
+    painter.setWorldTransform(fromTarget);
+    painter.setClipRect(QRect(QPoint(0, 0), target.size()));
+    painter.fillRect(QRect(QPoint(0, 0), target.size()), exploredBackground_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exploredTransform_.isIdentity());
+    painter.setWorldTransform(exploredTransform_ * fromTarget);
+    painter.drawImage(QPoint(0, 0), explored_);
+    painter.setWorldTransform(logical);
+    painter.setClipping(false);
+    if (note_.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, font.pixelSize() * 4 / 5));
+    painter.setFont(font);
+    constexpr int kMargin = 4;
+    constexpr int kPadding = 3;
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect box(kMargin, height() - kMargin - metrics.height() - 2 * kPadding,
+        metrics.horizontalAdvance(note_) + 2 * kPadding, metrics.height() + 2 * kPadding);
+    painter.fillRect(box, QColor(0, 0, 0, 170));
+    painter.setPen(QColor(230, 230, 230));
+    painter.drawText(box, Qt::AlignCenter, note_);
 }
 
 } // namespace ramivex

@@ -2,10 +2,15 @@
 
 #include "raster/bitmap.h"
 
+#include <QColor>
 #include <QImage>
+#include <QString>
+#include <QTransform>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 namespace ramivex {
 
@@ -34,11 +39,42 @@ public:
     // What the view shows: the picture as of the last Refresh, at the picture's size.
     const QImage& ShownImage() const { return shown_; }
 
+    // While exploring, the view shows `image` instead of the picture, without any further
+    // scaling: `transform` takes its pixels to the view's device pixels, the parts it leaves
+    // uncovered are filled with `background`, and `note` is written in the lower left corner.
+    // The picture is kept as it is for when the exploring ends.
+    void ShowExplored(
+        const QImage& image, const QTransform& transform, QColor background, const QString& note);
+
+    // Shows the picture again.
+    void EndExplored();
+
+    bool Explored() const { return !explored_.isNull(); }
+
+    // The image shown while exploring, and the note written on it; null and empty otherwise.
+    const QImage& ExploredImage() const { return explored_; }
+
+    const QString& Note() const { return note_; }
+
+    // The view's bounds in device pixels of its window, as it is painted there: its logical
+    // bounds scaled by the device pixel ratio, each edge rounded to a whole device pixel.
+    QRect DeviceRect() const;
+
+    // The point `position` (logical, from the view's top left corner) in device pixels from
+    // the corner of DeviceRect().
+    QPointF ToDevice(QPointF position) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void PaintExplored(QPainter& painter, const QRect& target);
+
     std::optional<Bitmap> picture_;
+    QImage explored_;
+    QTransform exploredTransform_;
+    QColor exploredBackground_;
+    QString note_;
     QImage shown_;
     QImage scaled_; // shown_ at the device size last painted; null after a Refresh
 };

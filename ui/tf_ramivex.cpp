@@ -6,6 +6,7 @@
 #include "ui/definition_box.h"
 #include "ui/dialogs.h"
 #include "ui/editing_done.h"
+#include "ui/explore_controller.h"
 #include "ui/file_names.h"
 #include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
@@ -105,6 +106,7 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
 
     CreateControls();
     CreateMenu();
+    CreateExplore();
     CreateLiveEditing();
     mMenu->setFixedHeight(LayoutToLogical(kMenuBarHeight));
     resize(LayoutToLogical(kClientWidth), LayoutToLogical(kClientHeight + kMenuBarHeight));
@@ -291,6 +293,7 @@ void TfRamivex::FormActivate()
 
 void TfRamivex::ClearFractal(Colour backColor)
 {
+    exExplore->Leave();
     edX0->SetText(QString());
     edY0->SetText(QString());
     edD->SetText(QString());

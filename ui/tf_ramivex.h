@@ -34,6 +34,7 @@ class DefinitionBox;
 class DefinitionHighlighter;
 class Dialogs;
 class EditingDoneFilter;
+class ExploreController;
 class FaultStatusLine;
 class LiveDrawing;
 class MenuItem;
@@ -95,6 +96,11 @@ public:
     MenuItem* mOptionsDrawing3;
     MenuItem* mOptionsDrawing4;
     MenuItem* mOptionsDrawingFit;
+    QMenu* mView;
+    MenuItem* mViewWhole;
+    MenuItem* mViewZoomIn;
+    MenuItem* mViewZoomOut;
+    MenuItem* mViewDesigned;
     MenuItem* mOptionsDrawWhileTyping;
     QMenu* mHelp;
     MenuItem* mHelpLSystems;
@@ -129,6 +135,8 @@ public:
     // Runs on the worker thread before the work of every long task; empty in the program. A
     // test sets it to make the work fail as a lack of memory would.
     std::function<void()> fnBeforeTaskWork;
+    // Exploring the drawing with zoom and pan over the drawing area (the View menu).
+    ExploreController* exExplore;
     // Redraws as the definition and the boxes are edited, while Draw While Typing is checked.
     LiveDrawing* lvDrawing;
 
@@ -165,6 +173,10 @@ public:
     void mOptionsDrawing2Click();
     void mOptionsDrawing3Click();
     void mOptionsDrawing4Click();
+    void mViewWholeClick();
+    void mViewZoomInClick();
+    void mViewZoomOutClick();
+    void mViewDesignedClick();
     void mHelpLSystemsClick();
     void mHelpHelpClick();
     void mHelpAboutClick();
@@ -194,6 +206,13 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
+    // The View menu, after Options, and the explorer it drives.
+    void CreateExplore();
+    // The View items and Save Picture As as exploring starts or ends.
+    void ExploreStateChanged();
+    // Save Picture As while exploring: the view asked for last, as a PNG image of the area's
+    // device size, or an SVG or PDF document of it.
+    void SaveExplorePicture();
     void CreateLiveEditing();
 
     // Reads a definition file into the definition box and keeps its encoding. A failure, or

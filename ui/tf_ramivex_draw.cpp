@@ -9,6 +9,7 @@
 #include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
 #include "ui/draw_job.h"
+#include "ui/explore_controller.h"
 #include "ui/live_drawing.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
@@ -39,6 +40,7 @@ void TfRamivex::btDrawClick()
 {
     if (activeTask_)
         return;
+    exExplore->Leave();
     // Draw takes the place of a drawing that follows the typing; the boxes it fills start none.
     const LiveDrawing::Suspension suspension = lvDrawing->Suspend();
     const FractalDefinition definition = ReadBoxDefinition();
@@ -116,6 +118,7 @@ void TfRamivex::btFitClick()
 {
     if (activeTask_)
         return;
+    exExplore->Leave();
     const LiveDrawing::Suspension suspension = lvDrawing->Suspend();
     const FractalDefinition definition = ReadBoxDefinition();
     DefinitionError error = definition.error;

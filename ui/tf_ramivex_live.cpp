@@ -7,6 +7,7 @@
 #include "ui/definition_highlighter.h"
 #include "ui/definition_text_edits.h"
 #include "ui/draw_job.h"
+#include "ui/explore_controller.h"
 #include "ui/fault_status_line.h"
 #include "ui/live_drawing.h"
 #include "ui/menu_item.h"
@@ -73,6 +74,9 @@ void TfRamivex::CreateLiveEditing()
     lvDrawing->show = [this](const FractalJob& job, Bitmap&& canvas, const DrawResult& result) {
         ShowDrawing(job, std::move(canvas), result);
         ShowLiveFault({});
+        // While exploring, the view stays where it is and shows the new drawing.
+        if (exExplore->Exploring())
+            exExplore->Follow(job);
     };
     lvDrawing->showFault = [this](const DefinitionError& error) { ShowLiveFault(error); };
     lvDrawing->busy = [this] { return activeTask_ != nullptr; };

@@ -2,6 +2,7 @@
 
 #include "ui/data_folder.h"
 #include "ui/dialogs.h"
+#include "ui/explore_controller.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
 
@@ -66,6 +67,7 @@ void TfRamivex::ChooseScheme(std::size_t index)
         items[i]->SetChecked(i == index);
     iDrawColor = kColourSchemes[index].drawColour;
     iBackColor = kColourSchemes[index].backColour;
+    exExplore->Recolour();
 }
 
 void TfRamivex::mOptionsDrawing1Click()

@@ -7,6 +7,7 @@
 #include "ui/bitmap_view.h"
 #include "ui/dialogs.h"
 #include "ui/draw_job.h"
+#include "ui/explore_controller.h"
 #include "ui/file_names.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
@@ -27,7 +28,13 @@ constexpr std::string_view kPictureExtensions[] = { ".png", ".svg" };
 
 void TfRamivex::mFractalSavePictureClick()
 {
-    if (activeTask_ || !pcDrawn)
+    if (activeTask_)
+        return;
+    if (exExplore->Exploring()) {
+        SaveExplorePicture();
+        return;
+    }
+    if (!pcDrawn)
         return;
     const FileDialogRequest request { kPictureCaption,
         sPictureDir.isEmpty() ? sFractalDir : sPictureDir,

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <map>
 #include <unistd.h>
 
 namespace ramivex::testing {
@@ -210,12 +211,20 @@ void WindowDesktopTest::saveAsFolder()
     QCOMPARE(test.dialogs.calls[1].request.directory, samples + u'/');
 }
 
-// Neither the menus nor the buttons have shortcut keys or mnemonics.
+// Neither the menus nor the buttons have mnemonics, and only the View menu's zoom items have
+// shortcut keys.
 void WindowDesktopTest::noShortcutKeys()
 {
     WindowUnderTest test;
+    const std::map<QString, QKeySequence> viewKeys {
+        { QStringLiteral("mViewWhole"), QKeySequence(Qt::CTRL | Qt::Key_0) },
+        { QStringLiteral("mViewZoomIn"), QKeySequence(QKeySequence::ZoomIn) },
+        { QStringLiteral("mViewZoomOut"), QKeySequence(QKeySequence::ZoomOut) },
+    };
     for (const QAction* action : test.window->findChildren<QAction*>()) {
-        QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->objectName()));
+        const auto keys = viewKeys.find(action->objectName());
+        QVERIFY2(action->shortcut() == (keys == viewKeys.end() ? QKeySequence() : keys->second),
+            qPrintable(action->objectName()));
         QVERIFY2(!action->text().contains(u'&'), qPrintable(action->objectName()));
     }
     for (const QPushButton* button : test.window->findChildren<QPushButton*>()) {

@@ -1,0 +1,194 @@
+// Speed and memory of explore views and of Fit: each measurement runs in a process of its
+// own, so that its peak memory is its own; the time is the best of a few runs on one core.
+//
+//   whole   the whole view of a 1000 x 650 picture: the path's box, then the drawing into an
+//           anti-aliased image, as the renderer's --whole does before encoding
+//   zoom    the same picture zoomed 10^6 times into a point of the curve
+//   poster  an 8000 x 5200 PNG of the whole view, encoded into memory that is thrown away
+//   fit     Fit to the 1000 x 650 area, as the Fit button and --fit do
+//
+// Goals, one core: whole views, the zoom and Fit under 100 ms and 64 MB; the poster under
+// 2 s.
+
+#include "canvas/view_picture.h"
+#include "engine/explore_view.h"
+#include "engine/fit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ramivex {
+namespace {
+
+TRule Rule(const char* variable, const char* transformation)
+{
+    return { std::string("\"") + transformation + "\"", variable, transformation };
+}
+
+FractalJob Job(std::string axiom, TRules rules, double angle, std::int32_t iterations)
+{
+    return { 0, 0, 0, iterations, std::move(axiom), std::move(rules), angle, kBlack, kBlack };
+}
+
+FractalJob Koch(std::int32_t n)
+{
+    return Job("F", { Rule("F", "F-F++F-F") }, 60.0, n);
+}
+
+FractalJob Dragon(std::int32_t n)
+{
+    return Job("FX", { Rule("X", "X+YF+"), Rule("Y", "-FX-Y") }, 90.0, n);
+}
+
+FractalJob Hilbert(std::int32_t n)
+{
+    return Job("X", { Rule("X", "-YF+XFX+FY-"), Rule("Y", "+XF-YFY-FX+") }, 90.0, n);
+}
+
+FractalJob Sierpinski(std::int32_t n)
+{
+    return Job("XF", { Rule("X", "YF+XF+Y"), Rule("Y", "XF-YF-X") }, 60.0, n);
+}
+
+ExploreView Whole(const FractalJob& job, int width, int height)
+{
+    PathBox box;
+    WholePathBox(job, box);
+    return WholeView(box, width, height);
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Result {
+    double seconds = -1.0;
+    double peakMegabytes = 0.0;
+};
+
+// Runs `work` in a child process and takes its time and peak memory.
+Result InChild(const std::function<void()>& work)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const double seconds = Seconds(work);
+        const bool written = write(channel[1], &seconds, sizeof seconds) == sizeof seconds;
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    Result result;
+    double seconds = 0;
+    if (child > 0 && read(channel[0], &seconds, sizeof seconds) == sizeof seconds)
+        result.seconds = seconds;
+    close(channel[0]);
+    int status = 0;
+    rusage usage {};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child)
+        result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
+    return result;
+}
+
+// A stream that counts what it is given and keeps nothing.
+class CountingBuffer final : public std::streambuf {
+public:
+    std::streamsize bytes = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override
+    {
+        bytes += count;
+        return count;
+    }
+
+    int overflow(int c) override
+    {
+        ++bytes;
+        return c;
+    }
+};
+
+void Report(const char* name, const std::function<void()>& work, double goalSeconds)
+{
+    Result best;
+    for (int run = 0; run < 3; ++run) {
+        const Result result = InChild(work);
+        if (result.seconds >= 0 && (best.seconds < 0 || result.seconds < best.seconds))
+            best.seconds = result.seconds;
+        best.peakMegabytes = std::max(best.peakMegabytes, result.peakMegabytes);
+    }
+    std::printf("%-34s %9.3f %8.1f   (goal < %.1f s%s)\n", name, best.seconds, best.peakMegabytes,
+        goalSeconds, goalSeconds < 1 ? ", < 64 MB" : "");
+    std::fflush(stdout);
+}
+
+void DrawWhole(const FractalJob& job)
+{
+    const ExploreView view = Whole(job, 1000, 650);
+    ViewImage image(1000, 650);
+    DrawViewImage(image, job, view, Smoothing::Antialiased);
+}
+
+} // namespace
+} // namespace ramivex
+
+int main()
+{
+    using namespace ramivex;
+    std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
+    const std::pair<const char*, FractalJob> wholes[]
+        = { { "whole koch 20", Koch(20) }, { "whole dragon 40", Dragon(40) },
+              { "whole hilbert 20", Hilbert(20) }, { "whole sierpinski 30", Sierpinski(30) } };
+    for (const auto& [name, job] : wholes)
+        Report(
+            name, [&job] { DrawWhole(job); }, 0.1);
+
+    Report(
+        "zoom x10^6 koch 20",
+        [] {
+            const FractalJob job = Koch(20);
+            const ExploreView whole = Whole(job, 1000, 650);
+            // (3^19, 0) is a point of the curve: the end of its first quarter.
+            const double x
+                = static_cast<double>((std::pow(3.0L, 19) - whole.origin.x) * whole.scale / 1000);
+            const double y = static_cast<double>((0 - whole.origin.y) * whole.scale / 650);
+            ViewImage image(1000, 650);
+            DrawViewImage(image, job, ZoomedView(whole, 1e6, x, y), Smoothing::Antialiased);
+        },
+        0.1);
+
+    Report(
+        "poster 8000x5200 png koch 20",
+        [] {
+            const FractalJob job = Koch(20);
+            CountingBuffer buffer;
+            std::ostream out(&buffer);
+            (void)WriteViewPicture(
+                out, PictureFormat::Png, job, Whole(job, 8000, 5200), Smoothing::Antialiased);
+        },
+        2.0);
+
+    Report(
+        "fit koch 12", [] { (void)FitToArea(Koch(12)); }, 0.1);
+    Report(
+        "fit dragon 30", [] { (void)FitToArea(Dragon(30)); }, 0.1);
+    Report(
+        "fit koch 5 (fits)", [] { (void)FitToArea(Koch(5)); }, 0.1);
+    return 0;
+}

@@ -1,0 +1,264 @@
+#include "canvas/view_picture.h"
+
+#include "codec/png_rows.h"
+
+#include <algorithm>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <vector>
+
+namespace ramivex {
+
+struct ViewImage::Surface {
+    cairo_surface_t* surface;
+
+    ~Surface() { cairo_surface_destroy(surface); }
+};
+
+namespace {
+
+// The lines of a view as cairo strokes: a run of lines that continue one another in one
+// colour is one path, stroked when the run ends or grows long.
+class CairoLines final : public VectorSink {
+public:
+    CairoLines(cairo_t* cairo, Smoothing smoothing)
+        : cairo_(cairo)
+    {
+        cairo_set_antialias(cairo_,
+            smoothing == Smoothing::Antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_width(cairo_, 1.0);
+        cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_BEVEL);
+    }
+
+    void Line(double x1, double y1, double x2, double y2, Colour colour) override
+    {
+        if (pending_ != 0 && (colour != colour_ || x1 != lastX_ || y1 != lastY_))
+            Stroke();
+        if (pending_ == 0) {
+            colour_ = colour;
+            cairo_set_source_rgb(
+                cairo_, RedOf(colour) / 255.0, GreenOf(colour) / 255.0, BlueOf(colour) / 255.0);
+            cairo_move_to(cairo_, x1, y1);
+        }
+        cairo_line_to(cairo_, x2, y2);
+        lastX_ = x2;
+        lastY_ = y2;
+        if (++pending_ == kLongRun)
+            Stroke();
+    }
+
+    void Finish()
+    {
+        if (pending_ != 0)
+            Stroke();
+    }
+
+private:
+    static constexpr int kLongRun = 4096;
+
+    void Stroke()
+    {
+        cairo_stroke(cairo_);
+        pending_ = 0;
+    }
+
+    cairo_t* cairo_;
+    int pending_ = 0;
+    Colour colour_ = 0;
+    double lastX_ = 0;
+    double lastY_ = 0;
+};
+
+void PaintBackground(cairo_t* cairo, Colour colour)
+{
+    cairo_set_source_rgb(
+        cairo, RedOf(colour) / 255.0, GreenOf(colour) / 255.0, BlueOf(colour) / 255.0);
+    cairo_paint(cairo);
+}
+
+DrawOutcome DrawOn(cairo_surface_t* surface, const FractalJob& job, const ExploreView& view,
+    Smoothing smoothing, const ProgressCallback& progress, ViewDetail detail)
+{
+    cairo_t* cairo = cairo_create(surface);
+    PaintBackground(cairo, job.backColour);
+    CairoLines lines(cairo, smoothing);
+    const DrawOutcome outcome = DrawView(lines, job, view, progress, detail);
+    lines.Finish();
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    return outcome;
+}
+
+cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::ostream*>(closure);
+    out->write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+    return out->good() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+PictureResult WriteDocument(std::ostream& out, PictureFormat format, const FractalJob& job,
+    const ExploreView& view, Smoothing smoothing, const ProgressCallback& progress)
+{
+    cairo_surface_t* surface = format == PictureFormat::Svg
+        ? cairo_svg_surface_create_for_stream(WriteToStream, &out, view.width, view.height)
+        : cairo_pdf_surface_create_for_stream(WriteToStream, &out, view.width, view.height);
+    PictureResult result;
+    result.outcome = DrawOn(surface, job, view, smoothing, progress, ViewDetail::LevelOfDetail);
+    cairo_surface_finish(surface);
+    if (const cairo_status_t status = cairo_surface_status(surface);
+        status != CAIRO_STATUS_SUCCESS && result.outcome == DrawOutcome::Finished)
+        result.error = cairo_status_to_string(status);
+    cairo_surface_destroy(surface);
+    if (result.error.empty() && result.outcome == DrawOutcome::Finished && !out.good())
+        result.error = "the output stream failed";
+    return result;
+}
+
+// Bands of at most this many bytes of pixels, in tiles no wider than cairo's images.
+constexpr std::int64_t kBandBytes = std::int64_t { 16 } << 20;
+constexpr int kTileWidth = 16384;
+
+// One band of the picture: its tiles from left to right, each a view of its own.
+class Band {
+public:
+    Band(const ExploreView& view, int top, int rows)
+        : top_(top)
+    {
+        for (int left = 0; left < view.width; left += kTileWidth)
+            tiles_.push_back(
+                std::make_unique<ViewImage>(std::min(kTileWidth, view.width - left), rows));
+    }
+
+    bool Ok() const
+    {
+        return std::all_of(
+            tiles_.begin(), tiles_.end(), [](const auto& tile) { return tile->Ok(); });
+    }
+
+    int Top() const { return top_; }
+
+    int Bottom() const { return top_ + tiles_.front()->Height(); }
+
+    DrawOutcome Draw(const FractalJob& job, const ExploreView& view, Smoothing smoothing,
+        const ProgressCallback& progress)
+    {
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            ExploreView part = view;
+            part.width = tiles_[i]->Width();
+            part.height = tiles_[i]->Height();
+            part.origin.x += static_cast<Coordinate>(i) * kTileWidth / view.scale;
+            part.origin.y += top_ / view.scale;
+            if (DrawViewImage(*tiles_[i], job, part, smoothing, progress) == DrawOutcome::Cancelled)
+                return DrawOutcome::Cancelled;
+        }
+        return DrawOutcome::Finished;
+    }
+
+    void Row(int y, std::uint8_t* rgb) const
+    {
+        for (const auto& tile : tiles_)
+            for (int x = 0; x < tile->Width(); ++x) {
+                const std::uint32_t pixel = tile->Pixel(x, y - top_);
+                *rgb++ = static_cast<std::uint8_t>(pixel >> 16);
+                *rgb++ = static_cast<std::uint8_t>(pixel >> 8);
+                *rgb++ = static_cast<std::uint8_t>(pixel);
+            }
+    }
+
+private:
+    int top_;
+    std::vector<std::unique_ptr<ViewImage>> tiles_;
+};
+
+PictureResult WritePng(std::ostream& out, const FractalJob& job, const ExploreView& view,
+    Smoothing smoothing, const ProgressCallback& progress)
+{
+    const int bandRows = static_cast<int>(
+        std::clamp<std::int64_t>(kBandBytes / (std::int64_t { 4 } * view.width), 1, view.height));
+    const auto bands = static_cast<std::uint64_t>((view.height + bandRows - 1) / bandRows);
+    const std::uint64_t length = GenerationLength(job.axiom, job.rules, job.iterations);
+    PictureResult result;
+    std::unique_ptr<Band> band;
+    std::uint64_t bandIndex = 0;
+    const auto rows = [&](int y, std::uint8_t* rgb) {
+        if (band == nullptr || y >= band->Bottom()) {
+            band.reset(); // one band in memory at a time
+            band = std::make_unique<Band>(view, y, std::min(bandRows, view.height - y));
+            if (!band->Ok()) {
+                result.error = "not enough memory for the picture";
+                return false;
+            }
+            // Each band counts its share of the symbols.
+            const auto share = [&](std::uint64_t done) {
+                return !progress || progress(length / bands * bandIndex + done / bands);
+            };
+            ++bandIndex;
+            result.outcome = band->Draw(job, view, smoothing, share);
+            if (result.outcome == DrawOutcome::Cancelled)
+                return false;
+        }
+        band->Row(y, rgb);
+        return true;
+    };
+    if (!StreamPng(out, view.width, view.height, rows) && result.error.empty()
+        && result.outcome == DrawOutcome::Finished)
+        result.error = out.good() ? "the PNG encoder failed" : "the output stream failed";
+    return result;
+}
+
+} // namespace
+
+ViewImage::ViewImage(int width, int height)
+    : width_(width)
+    , height_(height)
+{
+    if (width <= 0 || height <= 0 || width >= kMaxPictureSide || height >= kMaxPictureSide)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    surface_.reset(new Surface { surface });
+}
+
+ViewImage::~ViewImage() = default;
+
+int ViewImage::Stride() const
+{
+    return surface_ ? cairo_image_surface_get_stride(surface_->surface) : 0;
+}
+
+const std::uint8_t* ViewImage::Data() const
+{
+    return surface_ ? cairo_image_surface_get_data(surface_->surface) : nullptr;
+}
+
+std::uint32_t ViewImage::Pixel(int x, int y) const
+{
+    const std::uint8_t* row = Data() + static_cast<std::ptrdiff_t>(y) * Stride();
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+DrawOutcome DrawViewImage(ViewImage& image, const FractalJob& job, const ExploreView& view,
+    Smoothing smoothing, const ProgressCallback& progress, ViewDetail detail)
+{
+    if (!image.Ok())
+        return DrawOutcome::Finished;
+    ExploreView fitted = view;
+    fitted.width = image.Width();
+    fitted.height = image.Height();
+    return DrawOn(image.surface_->surface, job, fitted, smoothing, progress, detail);
+}
+
+PictureResult WriteViewPicture(std::ostream& out, PictureFormat format, const FractalJob& job,
+    const ExploreView& view, Smoothing smoothing, const ProgressCallback& progress)
+{
+    if (format == PictureFormat::Png)
+        return WritePng(out, job, view, smoothing, progress);
+    return WriteDocument(out, format, job, view, smoothing, progress);
+}
+
+} // namespace ramivex

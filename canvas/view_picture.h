@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/explore_view.h"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace ramivex {
+
+enum class Smoothing { Antialiased, Aliased };
+
+enum class PictureFormat { Png, Svg, Pdf };
+
+// The largest picture side the views are drawn at.
+inline constexpr int kMaxPictureSide = 32768;
+
+// A view drawn in memory: 32-bit pixels 0xAARRGGBB in native byte order with premultiplied
+// alpha, rows `Stride()` bytes apart, the layout of QImage::Format_ARGB32_Premultiplied. The
+// background is opaque, so every pixel is. Sides up to 32767 pixels; an image that cannot be
+// made (a side out of range, not enough memory) is not Ok() and has no pixels.
+class ViewImage {
+public:
+    ViewImage(int width, int height);
+    ~ViewImage();
+    ViewImage(const ViewImage&) = delete;
+    ViewImage& operator=(const ViewImage&) = delete;
+
+    bool Ok() const { return surface_ != nullptr; }
+
+    int Width() const { return width_; }
+
+    int Height() const { return height_; }
+
+    int Stride() const;
+
+    const std::uint8_t* Data() const;
+
+    // The pixel at (x, y) as 0xAARRGGBB.
+    std::uint32_t Pixel(int x, int y) const;
+
+private:
+    friend DrawOutcome DrawViewImage(ViewImage& image, const FractalJob& job,
+        const ExploreView& view, Smoothing smoothing, const ProgressCallback& progress,
+        ViewDetail detail);
+    struct Surface;
+    int width_;
+    int height_;
+    std::unique_ptr<Surface> surface_;
+};
+
+// Draws `view` of the final generation of `job` into `image` on its background colour, with
+// lines one pixel wide (round ends, bevelled joins). `progress` as for DrawView.
+DrawOutcome DrawViewImage(ViewImage& image, const FractalJob& job, const ExploreView& view,
+    Smoothing smoothing, const ProgressCallback& progress = {},
+    ViewDetail detail = ViewDetail::LevelOfDetail);
+
+struct PictureResult {
+    DrawOutcome outcome = DrawOutcome::Finished;
+    std::string error; // empty when the picture was written or the drawing was cancelled
+};
+
+// Writes `view` as a PNG image (drawn in bands of at most 16 MB, so a picture of any size
+// up to kMaxPictureSide fits in little memory), or as an SVG or PDF document of
+// view.width x view.height points, to `out`. After a cancel or an error what was written
+// is incomplete.
+PictureResult WriteViewPicture(std::ostream& out, PictureFormat format, const FractalJob& job,
+    const ExploreView& view, Smoothing smoothing, const ProgressCallback& progress = {});
+
+} // namespace ramivex

@@ -1,0 +1,216 @@
+// The renderer's explore views: their options, refusals and files.
+
+#include "cli/render_command.h"
+#include "cli/tests/render_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ramivex {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+const Lines kKoch = { "origin = (14,446)", "displacement = 4", "axiom = \"F\"",
+    "rules = {\"F\":\"F-F++F-F\"}", "iterations = 7", "angle = 60" };
+
+class ViewOptions : public RenderTestFolder {
+protected:
+    std::string ReadBack(const std::string& name) const
+    {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+};
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class ViewOptionRefusal : public ViewOptions, public testing::WithParamInterface<RefusalCase> { };
+
+TEST_P(ViewOptionRefusal, ExitsWithUsage)
+{
+    const auto& c = GetParam();
+    WriteDefinition(kKoch);
+    const RunResult result = Run(c.args);
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_EQ(result.err,
+        "ramivex-render: " + Expand(c.message)
+            + "\nTry 'ramivex-render --help' for more information.\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewOptionRefusal,
+    testing::Values(
+        RefusalCase { "size_too_large", { "--size", "32769x100", "-o", "{dir}/out.png", "{file}" },
+            "the picture size 32769x100 is larger than 32768x32768" },
+        RefusalCase { "size_far_too_large",
+            { "--size=100x99999999999999", "-o", "{dir}/out.png", "{file}" },
+            "the picture size 100x99999999999999 is larger than 32768x32768" },
+        RefusalCase { "size_without_x", { "--size", "1000", "-o", "{dir}/out.png", "{file}" },
+            "--size takes WIDTHxHEIGHT in pixels, such as 1000x650: 1000" },
+        RefusalCase { "size_zero", { "--size", "0x10", "-o", "{dir}/out.png", "{file}" },
+            "--size takes WIDTHxHEIGHT in pixels, such as 1000x650: 0x10" },
+        RefusalCase { "zoom_zero", { "--zoom", "0", "-o", "{dir}/out.png", "{file}" },
+            "--zoom takes a number above 0 and up to 1e15: 0" },
+        RefusalCase { "zoom_text", { "--zoom", "deep", "-o", "{dir}/out.png", "{file}" },
+            "--zoom takes a number above 0 and up to 1e15: deep" },
+        RefusalCase { "centre_outside", { "--center", "0.5,1.5", "-o", "{dir}/out.png", "{file}" },
+            "--center takes X,Y, two fractions from 0 to 1 such as 0.5,0.5: 0.5,1.5" },
+        RefusalCase { "zoom_without_value", { "-o", "{dir}/out.png", "{file}", "--zoom" },
+            "option --zoom needs a value" },
+        RefusalCase { "whole_with_value", { "--whole=yes", "-o", "{dir}/out.png", "{file}" },
+            "option --whole takes no value" },
+        RefusalCase { "view_without_output", { "--whole", "{file}" },
+            "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -" },
+        RefusalCase { "pdf_of_the_designed_picture", { "-o", "{dir}/out.pdf", "{file}" },
+            "a PDF document is drawn only as an explore view: add --whole or --zoom" },
+        RefusalCase { "pdf_of_the_designed_picture_to_standard_output",
+            { "--format", "pdf", "-o", "-", "{file}" },
+            "a PDF document is drawn only as an explore view: add --whole or --zoom" },
+        RefusalCase { "pdf_of_the_designed_picture_into_a_folder",
+            { "--format=pdf", "-o", "{dir}/", "{file}" },
+            "a PDF document is drawn only as an explore view: add --whole or --zoom" },
+        RefusalCase { "format_against_the_name",
+            { "--whole", "--format", "pdf", "-o", "{dir}/out.png", "{file}" },
+            "--format pdf does not match the output name {dir}/out.png" },
+        RefusalCase { "zoom_text_after_equals", { "--zoom=deep", "-o", "{dir}/out.png", "{file}" },
+            "--zoom takes a number above 0 and up to 1e15: deep" },
+        RefusalCase { "unknown_format", { "--whole", "--format", "gif", "-o", "-", "{file}" },
+            "unknown format gif (png, svg or pdf)" }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct FileCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* output;
+    std::string start;
+};
+
+class ViewFile : public ViewOptions, public testing::WithParamInterface<FileCase> { };
+
+TEST_P(ViewFile, IsWrittenInItsFormat)
+{
+    const auto& c = GetParam();
+    WriteDefinition(kKoch);
+    std::vector<std::string> args = c.args;
+    args.push_back("-o");
+    args.push_back(std::string("{dir}/") + c.output);
+    args.push_back("{file}");
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadBack(c.output).substr(0, c.start.size()), c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewFile,
+    testing::Values(FileCase { "whole_png", { "--whole" }, "out.png", "\x89PNG" },
+        FileCase { "whole_svg", { "--whole" }, "out.svg", "<?xml" },
+        FileCase { "whole_pdf", { "--whole" }, "out.PDF", "%PDF-" },
+        FileCase { "size_alone", { "--size", "300x200" }, "out.png", "\x89PNG" },
+        FileCase { "zoomed", { "--zoom", "1e6", "--center=0.3,0.7" }, "out.png", "\x89PNG" },
+        FileCase { "aliased", { "--aliased" }, "out.png", "\x89PNG" },
+        FileCase { "largest_side", { "--size", "32768x1" }, "out.png", "\x89PNG" },
+        FileCase { "values_after_equals", { "--size=300x200", "--zoom=2", "--center=0.5,0.5" },
+            "out.png", "\x89PNG" },
+        FileCase { "format_that_matches", { "--whole", "--format=pdf" }, "out.pdf", "%PDF-" }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// "-o -" takes a view in the format --format names, with exactly the bytes of the file.
+TEST_F(ViewOptions, ViewGoesToStandardOutput)
+{
+    WriteDefinition(kKoch);
+    for (const std::string format : { "png", "svg", "pdf" }) {
+        SCOPED_TRACE(format);
+        const RunResult file
+            = Run({ "--whole", "--size", "200x130", "-o", "{dir}/view." + format, "{file}" });
+        ASSERT_EQ(file.status, kExitOk) << file.err;
+        const RunResult piped
+            = Run({ "--whole", "--size", "200x130", "--format", format, "-o", "-", "{file}" });
+        EXPECT_EQ(piped.status, kExitOk) << piped.err;
+        EXPECT_EQ(piped.err, "");
+        // Only a PNG is the same byte for byte: SVG and PDF documents number their surfaces,
+        // and a PDF holds the time it was made.
+        const std::string written = ReadBack("view." + format);
+        if (format == "png")
+            EXPECT_TRUE(piped.out == written);
+        else
+            EXPECT_EQ(piped.out.substr(0, 5), written.substr(0, 5));
+        EXPECT_GT(piped.out.size(), 100u);
+    }
+}
+
+// An output folder gets one view per definition file, named after it.
+TEST_F(ViewOptions, ViewsGoIntoAnOutputFolder)
+{
+    WriteDefinition(kKoch);
+    fs::copy_file(file_, dir_ / "second.rvl");
+    fs::create_directory(dir_ / "views");
+    const RunResult result = Run(
+        { "--zoom", "3", "--format", "pdf", "-o", "{dir}/views/", "{file}", "{dir}/second.rvl" });
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(ReadBack("views/fractal.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadBack("views/second.pdf").substr(0, 5), "%PDF-");
+    const RunResult png = Run({ "--whole", "-o", "{dir}/views/", "{file}" });
+    EXPECT_EQ(png.status, kExitOk) << png.err;
+    EXPECT_EQ(ReadBack("views/fractal.png").substr(0, 4), "\x89PNG");
+}
+
+// Branches and the heading line draw in a view as in the designed picture: the plant starts
+// at the bottom of the whole view and grows upward.
+TEST_F(ViewOptions, PlantWithBranchesGrowsUpward)
+{
+    WriteDefinition({ "origin = (499,578)", "displacement = 2", "axiom = \"X\"",
+        "rules = {\"X\":\"F[+X]F[-X]+X\",", "\"F\":\"FF\"}", "iterations = 5", "angle = 20",
+        "heading = 90" });
+    const RunResult refused = Run({ "--whole", "-o", "{dir}/plant.svg", "{file}" });
+    EXPECT_EQ(refused.status, 3);
+    const RunResult result = Run({ "--branches", "--whole", "--size", "300x300", "--aliased",
+        "--format", "svg", "-o", "-", "{file}" });
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    // The first line starts at the path's start: the middle of the bottom margin's edge.
+    const auto move = result.out.find("d=\"M ");
+    ASSERT_NE(move, std::string::npos);
+    std::istringstream first(result.out.substr(move + 5));
+    double x = 0;
+    double y = 0;
+    first >> x >> y;
+    EXPECT_NEAR(y, 290, 0.5);
+    EXPECT_GT(x, 20);
+    EXPECT_LT(x, 280);
+}
+
+TEST_F(ViewOptions, InterruptedViewLeavesNothing)
+{
+    WriteDefinition(kKoch);
+    std::atomic<bool> interrupted { true };
+    RendererEnvironment environment;
+    environment.interrupted = &interrupted;
+    const RunResult result = Run({ "--whole", "-o", "{dir}/out.png", "{file}" }, environment);
+    EXPECT_EQ(result.status, kExitInterrupted);
+    EXPECT_EQ(result.err, Expand("ramivex-render: interrupted; {dir}/out.png was not written\n"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ViewOptions, MissingFolderCannotBeWritten)
+{
+    WriteDefinition(kKoch);
+    const RunResult result = Run({ "--whole", "-o", "{dir}/no/out.pdf", "{file}" });
+    EXPECT_EQ(result.status, kExitCannotWrite);
+    EXPECT_EQ(result.err.rfind(Expand("ramivex-render: cannot write {dir}/no/out.pdf: "), 0), 0u);
+}
+
+} // namespace
+} // namespace ramivex

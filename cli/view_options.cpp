@@ -1,0 +1,106 @@
+#include "cli/view_options.h"
+
+#include "cli/terminal_progress.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ramivex {
+
+namespace {
+
+// Deeper zooms than this lose the placement of the lines in long double.
+constexpr double kMaxZoom = 1e15;
+constexpr std::pair<int, int> kDefaultSize { 1000, 650 };
+
+std::optional<double> Number(std::string_view text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc {} || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> Side(std::string_view text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range && !text.empty() && text[0] != '-')
+        return kMaxPictureSide + 1;
+    if (error != std::errc {} || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string SetViewSize(ViewOptions& view, const std::string& value)
+{
+    const auto x = value.find_first_of("xX");
+    const std::optional<int> width
+        = x == std::string::npos ? std::nullopt : Side(std::string_view(value).substr(0, x));
+    const std::optional<int> height
+        = x == std::string::npos ? std::nullopt : Side(std::string_view(value).substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1)
+        return "--size takes WIDTHxHEIGHT in pixels, such as 1000x650: " + value;
+    if (*width > kMaxPictureSide || *height > kMaxPictureSide)
+        return "the picture size " + value + " is larger than 32768x32768";
+    view.size = { *width, *height };
+    return {};
+}
+
+std::string SetViewZoom(ViewOptions& view, const std::string& value)
+{
+    const std::optional<double> zoom = Number(value);
+    if (!zoom || !(*zoom > 0) || *zoom > kMaxZoom)
+        return "--zoom takes a number above 0 and up to 1e15: " + value;
+    view.zoom = *zoom;
+    return {};
+}
+
+std::string SetViewCentre(ViewOptions& view, const std::string& value)
+{
+    const auto comma = value.find(',');
+    const std::optional<double> x = comma == std::string::npos
+        ? std::nullopt
+        : Number(std::string_view(value).substr(0, comma));
+    const std::optional<double> y = comma == std::string::npos
+        ? std::nullopt
+        : Number(std::string_view(value).substr(comma + 1));
+    if (!x || !y || *x < 0 || *x > 1 || *y < 0 || *y > 1)
+        return "--center takes X,Y, two fractions from 0 to 1 such as 0.5,0.5: " + value;
+    view.centre = { *x, *y };
+    return {};
+}
+
+ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const FractalJob& job,
+    const Rewriting& rewriting, const ViewOptions& view, std::ostream& err,
+    const RendererEnvironment& environment)
+{
+    const auto [width, height] = view.size.value_or(kDefaultSize);
+    const std::uint64_t length = rewriting.Length();
+    PictureResult result;
+    {
+        TerminalProgress progress(err, environment, length, "drawing");
+        const ProgressCallback report
+            = [&progress](std::uint64_t done) { return progress.Report(done); };
+        PathBox box;
+        if (WholePathBox(job, rewriting, box, report) == DrawOutcome::Cancelled)
+            return { ViewFileResult::Kind::Interrupted, {} };
+        ExploreView shown = WholeView(box, width, height);
+        if (view.zoom || view.centre) {
+            const auto [x, y] = view.centre.value_or(std::pair { 0.5, 0.5 });
+            shown = ZoomedView(shown, view.zoom.value_or(1.0), x, y);
+        }
+        result = WriteViewPicture(
+            out, format, job, shown, view.smoothing.value_or(Smoothing::Antialiased), report);
+    }
+    if (result.outcome == DrawOutcome::Cancelled)
+        return { ViewFileResult::Kind::Interrupted, {} };
+    if (!result.error.empty())
+        return { ViewFileResult::Kind::CannotWrite, result.error };
+    return {};
+}
+
+} // namespace ramivex

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "canvas/view_picture.h"
+#include "cli/render_command.h"
+#include "engine/rewriting.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+namespace ramivex {
+
+// The renderer's explore views: --whole, --size WxH, --zoom Z, --center X,Y, --antialias and
+// --aliased. Any of them draws the final generation's ideal path (see ExploreView) instead of
+// the designed picture, as a PNG, SVG or PDF picture.
+struct ViewOptions {
+    bool whole = false;
+    std::optional<std::pair<int, int>> size;
+    std::optional<double> zoom;
+    std::optional<std::pair<double, double>> centre;
+    std::optional<Smoothing> smoothing;
+
+    bool Any() const { return whole || size || zoom || centre || smoothing; }
+};
+
+// The values of --size, --zoom and --center: each sets its field of `view` from the text of
+// the option's value and returns what is wrong with it, empty when nothing is.
+std::string SetViewSize(ViewOptions& view, const std::string& value);
+std::string SetViewZoom(ViewOptions& view, const std::string& value);
+std::string SetViewCentre(ViewOptions& view, const std::string& value);
+
+struct ViewFileResult {
+    enum class Kind { Written, CannotWrite, Interrupted };
+    Kind kind = Kind::Written;
+    std::string reason; // for CannotWrite
+};
+
+// Draws the view that `view` asks for of `job` in `format` to `out`, with progress on `err`.
+// After an interruption or a failure what was written is incomplete: the caller writes to a
+// temporary file or to a stream that takes the bytes as they come.
+// `rewriting` is the state built for the job, shared with the rest of the run.
+ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const FractalJob& job,
+    const Rewriting& rewriting, const ViewOptions& view, std::ostream& err,
+    const RendererEnvironment& environment);
+
+} // namespace ramivex

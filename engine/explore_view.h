@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/path_summaries.h"
+#include "engine/rewriting.h"
+#include "engine/vector_sink.h"
+
+#include <cstdint>
+
+namespace ramivex {
+
+// Exploring: the final generation of a job seen through a similarity transform of its ideal
+// path, at any depth and zoom, independently of the designed picture.
+//
+// The ideal path is the turtle's walk with the designed headings (the same turn arithmetic
+// and wrapping) but without any rounding: it starts at (0, 0), every "F" and "G" is a step of
+// length 1 in the direction of the heading (x to the right, y downwards, the heading growing
+// counter-clockwise on screen), "F" draws it; colour codes recolour the lines in colour mode
+// as in the designed drawing. The job's start point and step length play no part.
+
+// The part of the path a picture shows: device = (path - origin) * scale.
+struct ExploreView {
+    int width = 1000;
+    int height = 650;
+    Vector2 origin; // the path point at the top left corner of the picture
+    Coordinate scale = 1; // device pixels per step
+};
+
+// The box of every drawn line's end points; empty when the final generation draws no line.
+struct PathBox {
+    bool empty = true;
+    Vector2 low;
+    Vector2 high;
+};
+
+// The box of the job's drawn lines. Where the walk meets at most a few hundred thousand
+// (subtree, heading) pairs, as every angle whose headings do not drift does, it is composed
+// from exact boxes per subtree and heading, with the designed headings: exact to the
+// rounding of the sums, at any depth. Otherwise the ideal-path summaries bound it: exact
+// (every end point looked at) for final generations of up to kExactBoxSymbols symbols, and
+// beyond that within 2^-24 of its size (smaller by at most that), a ten-thousandth of a pixel
+// in a whole view. Cancelled when `progress` returns false; the box is then unfinished.
+DrawOutcome WholePathBox(
+    const FractalJob& job, PathBox& box, const ProgressCallback& progress = {});
+
+inline constexpr std::uint64_t kExactBoxSymbols = std::uint64_t { 1 } << 20;
+
+// The same with the rewriting state built for the job's axiom, rules and iterations; nothing
+// is looked at when it does not fit. The job-only form builds its own, and throws
+// std::bad_alloc as Rewriting's constructor does.
+DrawOutcome WholePathBox(const FractalJob& job, const Rewriting& rewriting, PathBox& box,
+    const ProgressCallback& progress = {});
+
+// The whole view: the box scaled by min((width - 20) / w, (height - 20) / h) for a box of
+// w x h steps and centred, so that at least 10 device pixels stay free on every side. A
+// side of length 0 leaves the other to decide; an empty box or a single point gets scale 1
+// with the start in the centre. Widths and heights below 21 count as 21.
+ExploreView WholeView(const PathBox& box, int width, int height);
+
+// `zoom` times the scale of `whole`, centred on the point at the fractions (`centreX`,
+// `centreY`) of the whole view's width and height (0.5, 0.5 is its centre).
+ExploreView ZoomedView(const ExploreView& whole, double zoom, double centreX, double centreY);
+
+enum class ViewDetail {
+    // Subtrees whose disc misses the view are passed over in one jump, those whose disc has
+    // a radius below kDetailPixels (half a pixel; an eighth where it holds moves) are drawn
+    // as one line.
+    LevelOfDetail,
+    // Every step of the path is walked, every visible line drawn: for comparison.
+    Full,
+};
+
+inline constexpr Coordinate kDetailPixels = 0.5L;
+
+// What a view's drawing did, for measurements.
+struct ViewStatistics {
+    std::uint64_t symbolsWalked = 0;
+    std::uint64_t subtreesPassed = 0; // outside the view
+    std::uint64_t subtreesDrawnAsLines = 0; // below the detail
+    std::uint64_t linesDrawn = 0;
+};
+
+// Draws the final generation of `job` as `view` shows it into `sink`: only lines that may
+// touch the picture (within one pixel of it) are handed over. `progress` counts symbols of
+// the final generation, a passed subtree all at once, and may cancel. The caller has checked
+// CheckRewritingBudget; a job that fails it draws nothing.
+DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const ExploreView& view,
+    const ProgressCallback& progress = {}, ViewDetail detail = ViewDetail::LevelOfDetail,
+    ViewStatistics* statistics = nullptr);
+
+// The same with the rewriting state built for the job, as for WholePathBox; one drawing at a
+// time per state.
+DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const Rewriting& rewriting,
+    const ExploreView& view, const ProgressCallback& progress = {},
+    ViewDetail detail = ViewDetail::LevelOfDetail, ViewStatistics* statistics = nullptr);
+
+} // namespace ramivex

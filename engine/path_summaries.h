@@ -1,0 +1,112 @@
+#pragma once
+
+#include "engine/generation_map.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace ramivex {
+
+// Coordinates of the ideal path: unit steps from (0, 0), x to the right, y downwards. Held in
+// long double (64 bits of mantissa on this platform), so that a point is placed within about
+// 2^-60 of the whole path's size.
+using Coordinate = long double;
+
+struct Vector2 {
+    Coordinate x = 0;
+    Coordinate y = 0;
+};
+
+// The unit step at a heading: (cos, sin) of it, with the heading reduced to 0 .. 360 first;
+// exact at whole multiples of 90 degrees.
+struct Direction {
+    Coordinate cos = 1;
+    Coordinate sin = 0;
+};
+
+Direction DirectionOf(Coordinate degrees);
+
+// `v` turned by the heading of `d`, counter-clockwise on screen as the headings grow: (1, 0)
+// becomes the step (cos, -sin).
+inline Vector2 Rotate(Vector2 v, Direction d)
+{
+    return { v.x * d.cos + v.y * d.sin, v.y * d.cos - v.x * d.sin };
+}
+
+// The ideal path of a subtree of the depth-first expansion, entered at heading 0, in a few
+// numbers: a subtree entered at heading h walks the same path turned by h. That holds exactly
+// where the headings add without rounding (whole and half degrees, for one); where an angle
+// drifts in floating point the turned path stands for the real one to within the rounding of
+// its turns. Neither the summary nor its validity depends on the entry heading or colour, so
+// one summary per (symbol, depth) serves the whole walk.
+//
+// Summaries are worked out bottom up from the expansion's children and kept; at most
+// (reachable symbols) x kDeepest of them exist.
+//
+// Branches: a "[" inside saves the walk's position, heading and colour, its "]" brings them
+// back; what the branch reached stays in the disc and the lines. Only a balanced subtree (one
+// that hands the saved states back as it found them, never restoring one saved before it)
+// may be passed over by its summary; an unbalanced one is walked.
+class PathSummaries {
+public:
+    struct Summary {
+        Vector2 end; // where the walk ends, relative to its start
+        // A disc that holds every point the walk reaches, its start included.
+        Vector2 centre;
+        Coordinate radius = 0;
+        // The start of the first line and the end of the last, relative to the start, when
+        // the walk draws one.
+        Vector2 firstLine;
+        Vector2 lastLine;
+        Coordinate turn = 0; // the heading change in degrees, 0 <= turn < 360
+        std::uint64_t symbols = 0; // the length of the subtree, saturating
+        // The colour code the walk leaves (-1 when it chooses none), and that of its last
+        // line (-1 when that line has the colour the walk starts with). Codes count only in
+        // colour mode.
+        std::int8_t lastCode = -1;
+        std::int8_t lineCode = -1;
+        bool hasLine = false;
+        bool hasMove = false; // a "G": gaps between lines
+        // False when the subtree, or one inside it, restores more states than it saved or
+        // leaves some saved: then nothing else of the summary holds.
+        bool balanced = true;
+    };
+
+    // Deeper subtrees have no summary: the recursion that works them out stays bounded.
+    static constexpr std::int32_t kDeepest = 512;
+
+    PathSummaries(const GenerationMap& map, double angle, bool colourMode);
+
+    // The summary of generation `depth` of `symbol`, as GenerationMap::Resolve gives it for a
+    // kept string or a descent; null when depth is not within 1 .. kDeepest. The pointer stays
+    // valid as long as this object.
+    const Summary* Find(unsigned char symbol, std::int32_t depth);
+
+    // The summary of the one symbol `symbol` (depth 0).
+    Summary OfSymbol(unsigned char symbol) const;
+
+private:
+    struct Placed {
+        Vector2 centre;
+        Coordinate radius;
+    };
+
+    void Compute(unsigned char symbol, std::int32_t depth, Summary& whole);
+
+    const GenerationMap& map_;
+    double angle_;
+    bool colourMode_;
+    std::unordered_map<std::uint32_t, Summary> kept_;
+    // The discs of the children being composed, for every level of the recursion.
+    std::vector<Placed> placed_;
+};
+
+// Adds without overflow, saturating at UINT64_MAX.
+inline std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b)
+{
+    std::uint64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
+}
+
+} // namespace ramivex

@@ -1,0 +1,139 @@
+#pragma once
+
+// The ideal path walked symbol by symbol from the whole final generation, with nothing
+// passed and no summary: what explore views are checked against.
+
+#include "engine/explore_view.h"
+#include "engine/rewriting.h"
+#include "engine/turtle.h"
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ramivex::testing {
+
+// Calls line(from, to, code) for every "F" of the final generation in order, code -1 for the
+// first colour; false when the job fails the rewriting budget.
+inline bool WalkIdealPath(
+    const FractalJob& job, const std::function<void(const Vector2&, const Vector2&, int)>& line)
+{
+    const bool colourMode = job.drawColour == job.backColour;
+    Vector2 at;
+    double heading = job.heading;
+    int code = -1;
+
+    struct Saved {
+        Vector2 at;
+        double heading;
+        int code;
+    };
+
+    std::vector<Saved> saved;
+    return ExpandGeneration(job.axiom, job.rules, job.iterations, [&](std::string_view chunk) {
+        for (const char symbol : chunk) {
+            if (symbol == '[') {
+                saved.push_back({ at, heading, code });
+            } else if (symbol == ']') {
+                if (!saved.empty()) {
+                    at = saved.back().at;
+                    heading = saved.back().heading;
+                    code = saved.back().code;
+                    saved.pop_back();
+                }
+            } else if (symbol == 'F' || symbol == 'G') {
+                const Direction d = DirectionOf(heading);
+                const Vector2 to { at.x + d.cos, at.y - d.sin };
+                if (symbol == 'F')
+                    line(at, to, code);
+                at = to;
+            } else if (symbol == '+' || symbol == '-') {
+                heading = TurnedHeading(heading, job.angle, symbol);
+            } else if (colourMode && symbol >= '0' && symbol <= '9') {
+                code = symbol - '0';
+            }
+        }
+        return true;
+    });
+}
+
+// The box of every drawn line's end points, walked in full.
+inline PathBox FullPathBox(const FractalJob& job)
+{
+    PathBox box;
+    const auto include = [&box](const Vector2& p) {
+        if (box.empty) {
+            box = { false, p, p };
+            return;
+        }
+        box.low = { std::min(box.low.x, p.x), std::min(box.low.y, p.y) };
+        box.high = { std::max(box.high.x, p.x), std::max(box.high.y, p.y) };
+    };
+    WalkIdealPath(job, [&](const Vector2& from, const Vector2& to, int) {
+        include(from);
+        include(to);
+    });
+    return box;
+}
+
+// A random job of a few short rules over F G + - X Y Z and colour codes, at an angle from
+// a list that holds drifting ones, with as many iterations as stay below `maxSymbols`.
+inline FractalJob RandomJob(std::mt19937& random, std::uint64_t maxSymbols)
+{
+    const std::string variables = "FG+-XYZ";
+    const std::string symbols = "FFFG+-+-XYZ0123";
+    const double angles[] = { 90.0, 60.0, 45.0, 30.0, 120.0, 25.7, 1000.0, 0.0, 360.0, 137.5 };
+    const auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    FractalJob job;
+    for (std::size_t i = 1 + below(3); i > 0; --i)
+        job.axiom += symbols[below(symbols.size())];
+    for (std::size_t i = 1 + below(4); i > 0; --i) {
+        std::string transformation;
+        for (std::size_t k = below(9); k > 0; --k)
+            transformation += symbols[below(symbols.size())];
+        job.rules.push_back({ "\"" + transformation + "\"",
+            std::string(1, variables[below(variables.size())]), transformation });
+    }
+    job.angle = angles[below(std::size(angles))];
+    job.drawColour = below(3) == 0 ? kWhite : kBlack;
+    job.backColour = kBlack;
+    while (job.iterations < 30
+        && GenerationLength(job.axiom, job.rules, job.iterations + 1) < maxSymbols)
+        ++job.iterations;
+    return job;
+}
+
+// `job` with up to two balanced pairs of brackets put into the axiom and into every
+// transformation, and a heading of the first step from a list; the rules' texts follow, and
+// the iterations fall while the final generation has `maxSymbols` symbols or more.
+inline FractalJob WithBranches(std::mt19937& random, FractalJob job, std::uint64_t maxSymbols)
+{
+    const auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    const auto bracket = [&](std::string& text) {
+        for (std::size_t pairs = below(3); pairs > 0; --pairs) {
+            const std::size_t open = below(text.size() + 1);
+            const std::size_t close = open + below(text.size() - open + 1);
+            text.insert(close, 1, ']');
+            text.insert(open, 1, '[');
+        }
+    };
+    bracket(job.axiom);
+    for (TRule& rule : job.rules) {
+        bracket(rule.Transformation);
+        rule.Text = "\"" + rule.Transformation + "\"";
+    }
+    const double headings[] = { 0.0, 90.0, 270.0, 33.0, 180.0 };
+    job.heading = headings[below(std::size(headings))];
+    while (
+        job.iterations > 0 && GenerationLength(job.axiom, job.rules, job.iterations) >= maxSymbols)
+        --job.iterations;
+    return job;
+}
+
+} // namespace ramivex::testing

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/colour.h"
+
+namespace ramivex {
+
+// Where an explore view hands its lines: device coordinates in pixels as doubles, origin at
+// the top left, x to the right, y downwards. Lines come in drawing order; a line that starts
+// where the previous one ended continues the same stroke. A later line covers an earlier one
+// where they cross. Only lines that may set a pixel of the view are handed over.
+class VectorSink {
+public:
+    virtual ~VectorSink() = default;
+
+    virtual void Line(double x1, double y1, double x2, double y2, Colour colour) = 0;
+};
+
+} // namespace ramivex

@@ -1,0 +1,452 @@
+#include "ui/explore_controller.h"
+
+#include "ui/bitmap_view.h"
+#include "ui/dialogs.h"
+#include "ui/draw_job.h"
+#include "ui/explore_image.h"
+#include "ui/explore_navigation.h"
+#include "ui/worker_task.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace ramivex {
+
+namespace {
+
+const QString kExploreCaption = QStringLiteral("Explore");
+constexpr int kProgressIntervalMs = 100;
+
+// Jobs whose paths are the same: colours and the designed placement play no part.
+bool SamePath(const FractalJob& a, const FractalJob& b)
+{
+    return a.axiom == b.axiom && a.rules == b.rules && a.iterations == b.iterations
+        && a.angle == b.angle && a.heading == b.heading
+        && (a.drawColour == a.backColour) == (b.drawColour == b.backColour);
+}
+
+QColor ToQColor(Colour colour)
+{
+    return { RedOf(colour), GreenOf(colour), BlueOf(colour) };
+}
+
+QString FailureText(const std::exception_ptr& failure)
+{
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("not enough memory");
+    } catch (const std::exception& error) {
+        reason = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        reason = QStringLiteral("an unknown error");
+    }
+    return QStringLiteral("The view could not be drawn: %1.").arg(reason);
+}
+
+} // namespace
+
+DrawOutcome ResolveView(ExploreTarget& target, const ProgressCallback& progress)
+{
+    if (!target.box) {
+        PathBox box;
+        if (WholePathBox(target.job, box, progress) != DrawOutcome::Finished)
+            return DrawOutcome::Cancelled;
+        target.box = box;
+    }
+    if (!target.view)
+        target.view = WholeView(*target.box, target.width, target.height);
+    return DrawOutcome::Finished;
+}
+
+// One view drawn on a worker thread of its own. When the work has ended, `ended` runs on the
+// thread that made the run, from its event loop, unless the run is destroyed first; destroying
+// it cancels the work and waits for the thread.
+class ExploreController::Run final {
+public:
+    Run(ExploreTarget target, std::uint64_t serial, std::uint64_t id,
+        const std::function<void(const TaskProgress&)>& before, std::function<void()> ended)
+        : target_(std::move(target))
+        , serial_(serial)
+        , id_(id)
+        , total_(GenerationLength(target_.job.axiom, target_.job.rules, target_.job.iterations))
+        , task_(
+              [this, before](const ProgressCallback& report) {
+                  if (before)
+                      before(task_.Progress());
+                  return ResolveView(target_, report) == DrawOutcome::Finished
+                      && DrawExploreImage(image_, target_.job, *target_.view, report)
+                      == DrawOutcome::Finished;
+              },
+              std::move(ended))
+    {
+    }
+
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    TaskProgress& Progress() { return task_.Progress(); }
+
+    // The following hold once `ended` has run.
+    void Join() { task_.Wait(); }
+
+    bool Finished() const { return task_.Finished(); }
+
+    std::exception_ptr Failure() const { return task_.Failure(); }
+
+    const ExploreTarget& Target() const { return target_; }
+
+    QImage& Image() { return image_; }
+
+    std::uint64_t Serial() const { return serial_; }
+
+    std::uint64_t Id() const { return id_; }
+
+    std::int64_t Elapsed() const { return clock_.elapsed(); }
+
+    // The symbols of the final generation, which the box and the view each count.
+    std::uint64_t Total() const { return total_; }
+
+private:
+    // Everything the work uses comes before the task, which starts it, and is destroyed after
+    // the task, which waits for it.
+    ExploreTarget target_;
+    std::uint64_t serial_;
+    std::uint64_t id_;
+    std::uint64_t total_;
+    QImage image_;
+    QElapsedTimer clock_ = Started();
+    WorkerTask task_;
+
+    static QElapsedTimer Started()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }
+};
+
+ExploreController::ExploreController(BitmapView& area, Dialogs& dialogs, QObject* parent)
+    : QObject(parent)
+    , area_(area)
+    , dialogs_(dialogs)
+{
+    area_.installEventFilter(this);
+    progressOpener_.setSingleShot(true);
+    connect(&progressOpener_, &QTimer::timeout, this, &ExploreController::OpenProgress);
+    progressUpdater_.setInterval(kProgressIntervalMs);
+    connect(&progressUpdater_, &QTimer::timeout, this, &ExploreController::UpdateProgress);
+}
+
+// The area may be gone already: the filter is removed with this object.
+ExploreController::~ExploreController()
+{
+    run_.reset();
+}
+
+ExploreTarget ExploreController::Target() const
+{
+    ExploreTarget target = target_;
+    const QSize size = area_.DeviceRect().size();
+    target.width = size.width();
+    target.height = size.height();
+    return target;
+}
+
+double ExploreController::Zoom() const
+{
+    if (!exploring_ || !target_.box)
+        return 0;
+    return ZoomOf(CurrentView(), WholeView(*target_.box, target_.width, target_.height));
+}
+
+// The view asked for last; the whole view stands for itself once the box is known.
+ExploreView ExploreController::CurrentView() const
+{
+    if (target_.view)
+        return *target_.view;
+    if (target_.box)
+        return WholeView(*target_.box, target_.width, target_.height);
+    return standIn_;
+}
+
+QPointF ExploreController::Centre() const
+{
+    const QSize size = area_.DeviceRect().size();
+    return { size.width() / 2.0, size.height() / 2.0 };
+}
+
+void ExploreController::ShowWhole()
+{
+    const std::optional<FractalJob> job = readJob ? readJob() : std::nullopt;
+    if (!job)
+        return;
+    // Until the whole view is known the view shown stands for it, so that a zoom or pan
+    // meanwhile starts from what the user sees.
+    if (exploring_) {
+        standIn_ = CurrentView();
+        const std::optional<PathBox> box = SamePath(*job, target_.job) ? target_.box : std::nullopt;
+        target_ = ExploreTarget {};
+        target_.box = box;
+        target_.job = WithScheme(*job);
+    } else {
+        standIn_ = Enter(*job);
+    }
+    Request(std::nullopt);
+}
+
+bool ExploreController::EnsureExploring()
+{
+    if (exploring_)
+        return true;
+    const std::optional<FractalJob> job = drawnJob ? drawnJob() : std::nullopt;
+    if (!job)
+        return false;
+    target_.view = Enter(*job);
+    return true;
+}
+
+// The area's picture, designed or blank, is where the exploring starts: its image is the
+// first one shown, and the view returned shows the path where the picture shows it.
+ExploreView ExploreController::Enter(const FractalJob& job)
+{
+    target_ = ExploreTarget {};
+    target_.job = WithScheme(job);
+    const QSize size = area_.DeviceRect().size();
+    target_.width = size.width();
+    target_.height = size.height();
+    shownImage_ = area_.ShownImage();
+    shownView_ = DesignedView(job, shownImage_.width(), shownImage_.height(), 1.0);
+    exploring_ = true;
+    if (stateChanged)
+        stateChanged();
+    const double devicePerPicture
+        = static_cast<double>(size.width()) / std::max(1, shownImage_.width());
+    return DesignedView(job, size.width(), size.height(), devicePerPicture);
+}
+
+FractalJob ExploreController::WithScheme(FractalJob job) const
+{
+    const ColourScheme colours = scheme();
+    job.drawColour = colours.drawColour;
+    job.backColour = colours.backColour;
+    return job;
+}
+
+void ExploreController::ZoomBy(double factor)
+{
+    if (EnsureExploring())
+        ZoomAt(Centre(), factor);
+}
+
+void ExploreController::ZoomAt(QPointF at, double factor)
+{
+    if (!EnsureExploring())
+        return;
+    const ExploreView view = CurrentView();
+    const ExploreView whole
+        = target_.box ? WholeView(*target_.box, target_.width, target_.height) : view;
+    Request(ZoomedAbout(view, whole, at, factor));
+}
+
+void ExploreController::PanBy(QPointF delta)
+{
+    if (EnsureExploring())
+        Request(PannedBy(CurrentView(), delta));
+}
+
+void ExploreController::Recolour()
+{
+    if (!exploring_)
+        return;
+    target_.job = WithScheme(target_.job);
+    Request(target_.view);
+}
+
+void ExploreController::Follow(const FractalJob& job)
+{
+    if (!exploring_)
+        return;
+    if (!SamePath(job, target_.job)) {
+        // The view asked for stays, also one that waits for the old whole view.
+        if (!target_.view && target_.box)
+            target_.view = CurrentView();
+        target_.box.reset();
+    }
+    target_.job = WithScheme(job);
+    Request(target_.view);
+}
+
+void ExploreController::Leave()
+{
+    run_.reset();
+    CloseProgress();
+    dragFrom_.reset();
+    if (!exploring_)
+        return;
+    exploring_ = false;
+    target_ = ExploreTarget {};
+    shownImage_ = QImage();
+    area_.EndExplored();
+    if (stateChanged)
+        stateChanged();
+}
+
+void ExploreController::Request(std::optional<ExploreView> view)
+{
+    const QSize size = area_.DeviceRect().size();
+    target_.width = size.width();
+    target_.height = size.height();
+    target_.view = view;
+    if (target_.view) {
+        target_.view->width = target_.width;
+        target_.view->height = target_.height;
+    }
+    ++serial_;
+    userCancelled_ = false;
+    ShowPreview();
+    if (run_)
+        run_->Progress().Cancel();
+    else
+        StartRun();
+}
+
+// The last picture moved and scaled to where the view asked for will show it.
+void ExploreController::ShowPreview()
+{
+    const ExploreView wanted = CurrentView();
+    area_.ShowExplored(shownImage_, PreviewTransform(shownView_, wanted),
+        ToQColor(target_.job.backColour), ExploreNote(Zoom(), QLocale()));
+}
+
+void ExploreController::StartRun()
+{
+    userCancelled_ = false;
+    const std::uint64_t id = ++runs_;
+    run_ = std::make_unique<Run>(
+        Target(), serial_, id, beforeViewWork, [this, id] { RunEnded(id); });
+    CloseProgress();
+    if (progressDelayMs <= 0)
+        OpenProgress();
+    else
+        progressOpener_.start(progressDelayMs);
+}
+
+void ExploreController::RunEnded(std::uint64_t id)
+{
+    // The end of a run dropped since is of no more interest.
+    if (!run_ || run_->Id() != id)
+        return;
+    run_->Join();
+    const std::unique_ptr<Run> run = std::move(run_);
+    CloseProgress();
+    const ExploreTarget& drawn = run->Target();
+    // A box worked out stays good for every later view of the same job.
+    if (drawn.box && !target_.box && SamePath(drawn.job, target_.job))
+        target_.box = drawn.box;
+    if (run->Failure()) {
+        dialogs_.Message(kExploreCaption, FailureText(run->Failure()), MessageType::Error,
+            MessageButtons::Ok, MessageResult::Ok);
+        return;
+    }
+    if (!run->Finished()) {
+        ++viewsCancelled_;
+        if (!userCancelled_ && run->Serial() != serial_)
+            StartRun();
+        return;
+    }
+    shownImage_ = std::move(run->Image());
+    shownView_ = *drawn.view;
+    if (run->Serial() == serial_ && !target_.view)
+        target_.view = drawn.view;
+    ++viewsShown_;
+    ShowPreview();
+    emit viewShown();
+    if (run->Serial() != serial_)
+        StartRun();
+}
+
+void ExploreController::OpenProgress()
+{
+    if (!run_ || progress_)
+        return;
+    progress_ = dialogs_.ShowProgress(kExploreCaption, QString(), [this] {
+        userCancelled_ = true;
+        if (run_)
+            run_->Progress().Cancel();
+    });
+    UpdateProgress();
+    progressUpdater_.start();
+}
+
+void ExploreController::UpdateProgress()
+{
+    if (!progress_ || !run_)
+        return;
+    const std::uint64_t done = run_->Progress().Done();
+    const std::uint64_t total = run_->Total();
+    progress_->Update(ProgressText(QStringLiteral("Drawing the view ..."), done, total, 0,
+                          run_->Elapsed(), QLocale()),
+        total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total));
+}
+
+void ExploreController::CloseProgress()
+{
+    progressOpener_.stop();
+    progressUpdater_.stop();
+    progress_.reset();
+}
+
+bool ExploreController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &area_)
+        return false;
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const double notches = wheel->angleDelta().y() / 120.0;
+        if (notches != 0)
+            ZoomAt(area_.ToDevice(wheel->position()), std::pow(kWheelNotchZoom, notches));
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        dragFrom_ = area_.ToDevice(mouse->position());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!dragFrom_ || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        const QPointF at = area_.ToDevice(mouse->position());
+        const QPointF delta = at - *dragFrom_;
+        dragFrom_ = at;
+        if (!delta.isNull())
+            PanBy(delta);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        dragFrom_.reset();
+        return false;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        dragFrom_.reset();
+        ShowWhole();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace ramivex

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "engine/colour.h"
+#include "engine/explore_view.h"
+#include "engine/rewriting.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ramivex {
+
+class BitmapView;
+class Dialogs;
+class ProgressDialog;
+class TaskProgress;
+
+// What an explore view is drawn from: the job, the box of its path once known, and the view
+// asked for, or none for the whole view, which needs the box.
+struct ExploreTarget {
+    FractalJob job;
+    std::optional<PathBox> box;
+    std::optional<ExploreView> view;
+    int width = 0;
+    int height = 0;
+};
+
+// Works out the box when `target` has none and then the view when it asks for the whole one.
+// Cancelled when `progress` returns false; the target then lacks what was not worked out.
+DrawOutcome ResolveView(ExploreTarget& target, const ProgressCallback& progress = {});
+
+// Exploring the drawing in the drawing area: the wheel zooms about the pointer, dragging with
+// the left button pans, a double click shows the whole drawing. Each view asked for is drawn
+// on a worker thread while the area keeps taking input and shows the last picture moved and
+// scaled to where the new one will be; a view asked for while another is drawn cancels it,
+// and the latest one is drawn once the cancelled one has stopped, so at most one runs. A view
+// that takes longer than progressDelayMs shows a progress dialog whose Cancel keeps the last
+// picture. The designed picture of the area is never touched.
+class ExploreController final : public QObject {
+    Q_OBJECT
+
+public:
+    // The job of the definition as Draw reads it, or none after a fault, which it reports.
+    std::function<std::optional<FractalJob>()> readJob;
+    // The job of the designed picture the area shows, or none while it is blank.
+    std::function<std::optional<FractalJob>()> drawnJob;
+    // The colour scheme chosen now.
+    std::function<ColourScheme()> scheme;
+    // Runs whenever exploring starts or ends.
+    std::function<void()> stateChanged;
+    int progressDelayMs = 300;
+    // Runs on the worker thread before each view is drawn; empty in the program.
+    std::function<void(const TaskProgress& progress)> beforeViewWork;
+
+    ExploreController(BitmapView& area, Dialogs& dialogs, QObject* parent);
+    ~ExploreController() override;
+
+    bool Exploring() const { return exploring_; }
+
+    // Reads the definition and shows the whole drawing of it.
+    void ShowWhole();
+
+    // Zooms about the area's centre; starts exploring the designed picture where the area
+    // shows one, and does nothing where it is blank.
+    void ZoomBy(double factor);
+
+    // Zooms about the device point `at` of the area, or pans by `delta` device pixels, as
+    // ZoomBy starts.
+    void ZoomAt(QPointF at, double factor);
+    void PanBy(QPointF delta);
+
+    // Back to the designed picture: the view being drawn is dropped.
+    void Leave();
+
+    // Draws the view again in the scheme chosen now.
+    void Recolour();
+
+    // Explores `job` from now on in the same view: the definition was edited. Does nothing
+    // while not exploring.
+    void Follow(const FractalJob& job);
+
+    // What is explored: the view asked for last; only while exploring.
+    ExploreTarget Target() const;
+
+    // The zoom of the view asked for relative to the whole view; 0 while the whole view is
+    // not known yet.
+    double Zoom() const;
+
+    // True while a view is drawn on the worker.
+    bool Drawing() const { return run_ != nullptr; }
+
+    // How many views were drawn to the end and shown, and how many were cancelled.
+    std::uint64_t ViewsShown() const { return viewsShown_; }
+
+    std::uint64_t ViewsCancelled() const { return viewsCancelled_; }
+
+signals:
+    // A newly drawn view is shown (repainted at the next paint of the area).
+    void viewShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Run;
+
+    // Starts exploring the designed picture where it has not started; false on a blank area.
+    bool EnsureExploring();
+    ExploreView Enter(const FractalJob& job);
+    // `job` in the colour scheme chosen now.
+    FractalJob WithScheme(FractalJob job) const;
+    void Request(std::optional<ExploreView> view);
+    void StartRun();
+    void RunEnded(std::uint64_t id);
+    void ShowPreview();
+    void OpenProgress();
+    void UpdateProgress();
+    void CloseProgress();
+    ExploreView CurrentView() const;
+    QPointF Centre() const;
+
+    BitmapView& area_;
+    Dialogs& dialogs_;
+    bool exploring_ = false;
+    ExploreTarget target_;
+    std::uint64_t serial_ = 0; // counts the views asked for
+    std::uint64_t runs_ = 0;
+    std::unique_ptr<Run> run_;
+    bool userCancelled_ = false;
+    // The last picture drawn and the view it shows, in its own pixels.
+    QImage shownImage_;
+    ExploreView shownView_;
+    // The view that stands for the whole one while its box is worked out.
+    ExploreView standIn_;
+    std::optional<QPointF> dragFrom_;
+    std::unique_ptr<ProgressDialog> progress_;
+    QTimer progressOpener_;
+    QTimer progressUpdater_;
+    std::uint64_t viewsShown_ = 0;
+    std::uint64_t viewsCancelled_ = 0;
+};
+
+} // namespace ramivex

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/explore_view.h"
+#include "engine/rewriting.h"
+
+#include <QImage>
+
+namespace ramivex {
+
+// An explore view as the drawing area shows it: a picture of view.width x view.height device
+// pixels in Format_ARGB32_Premultiplied, opaque, on the job's background with smooth
+// (anti-aliased) lines one device pixel wide in the job's colours, as the renderer draws its
+// views. Cancelled when `progress` returns false; the picture is then unfinished and not to be
+// shown. Safe on any thread; the picture is drawn in bands on up to eight threads of its own.
+// Throws std::bad_alloc when the picture cannot be made.
+DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
+    const ProgressCallback& progress = {});
+
+} // namespace ramivex

@@ -1,0 +1,187 @@
+// The View menu: exploring the whole drawing with zoom and pan, and saving what it shows.
+
+#include "canvas/view_picture.h"
+#include "codec/atomic_file_writer.h"
+#include "codec/file_access.h"
+#include "engine/definition_reader.h"
+#include "engine/drawing_data.h"
+#include "ui/bitmap_view.h"
+#include "ui/dialogs.h"
+#include "ui/explore_controller.h"
+#include "ui/explore_navigation.h"
+#include "ui/file_names.h"
+#include "ui/menu_item.h"
+#include "ui/tf_ramivex.h"
+#include "ui/ui_text.h"
+
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace ramivex {
+
+namespace {
+
+const QString kPictureCaption = QStringLiteral("Save picture as");
+// While exploring the picture dialog offers PDF too; the designed picture's keeps its two.
+const QString kExploreFilter
+    = QStringLiteral("PNG image (*.png);;SVG image (*.svg);;PDF document (*.pdf)");
+
+struct ExploreType {
+    std::string_view extension;
+    PictureFormat format;
+};
+
+// The entries of the filter in its order.
+constexpr ExploreType kExploreTypes[] = {
+    { ".png", PictureFormat::Png },
+    { ".svg", PictureFormat::Svg },
+    { ".pdf", PictureFormat::Pdf },
+};
+
+// The type of a path whose extension names one in any case, else that of the filter entry.
+ExploreType ExploreTypeOf(const QString& path, int filterIndex)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const ExploreType& type : kExploreTypes)
+        if (suffix == FromUtf8(std::string(type.extension.substr(1))))
+            return type;
+    const auto index
+        = filterIndex >= 0 && filterIndex < 3 ? static_cast<std::size_t>(filterIndex) : 0;
+    return kExploreTypes[index];
+}
+
+} // namespace
+
+void TfRamivex::CreateExplore()
+{
+    mView = new QMenu(QStringLiteral("View"), mMenu);
+    mView->setObjectName(QStringLiteral("mView"));
+    mView->menuAction()->setObjectName(QStringLiteral("mView"));
+    mMenu->insertMenu(mHelp->menuAction(), mView);
+    const auto item = [this](const char* name, const QString& caption, void (TfRamivex::*handler)(),
+                          const QKeySequence& keys) {
+        auto* menuItem = new MenuItem(QString::fromLatin1(name), caption, mView);
+        menuItem->OnClick([this, handler] { (this->*handler)(); });
+        menuItem->setShortcut(keys);
+        mView->addAction(menuItem);
+        return menuItem;
+    };
+    mViewWhole = item("mViewWhole", QStringLiteral("Whole Drawing"), &TfRamivex::mViewWholeClick,
+        QKeySequence(Qt::CTRL | Qt::Key_0));
+    mViewZoomIn = item("mViewZoomIn", QStringLiteral("Zoom In"), &TfRamivex::mViewZoomInClick,
+        QKeySequence(QKeySequence::ZoomIn));
+    mViewZoomOut = item("mViewZoomOut", QStringLiteral("Zoom Out"), &TfRamivex::mViewZoomOutClick,
+        QKeySequence(QKeySequence::ZoomOut));
+    mViewDesigned = item("mViewDesigned", QStringLiteral("Back to the Designed Picture"),
+        &TfRamivex::mViewDesignedClick, QKeySequence());
+    mViewDesigned->SetEnabled(false);
+
+    exExplore = new ExploreController(*imDraw, dialogs_, this);
+    exExplore->setObjectName(QStringLiteral("exExplore"));
+    exExplore->readJob = [this]() -> std::optional<FractalJob> {
+        const FractalDefinition definition = ReadBoxDefinition();
+        DefinitionError error = definition.error;
+        if (!error.IsError())
+            error = CheckRewritingBudget(definition.axiom, definition.rules, definition.iterations);
+        if (error.IsError()) {
+            ShowError(FromUtf8(ErrorCaption(error.kind)), FromUtf8(error.message));
+            return std::nullopt;
+        }
+        return JobOf(definition);
+    };
+    exExplore->drawnJob = [this]() -> std::optional<FractalJob> {
+        if (activeTask_ || !pcDrawn)
+            return std::nullopt;
+        return pcDrawn->job;
+    };
+    exExplore->scheme = [this] { return ColourScheme { iDrawColor, iBackColor }; };
+    exExplore->stateChanged = [this] { ExploreStateChanged(); };
+}
+
+void TfRamivex::ExploreStateChanged()
+{
+    const bool exploring = exExplore->Exploring();
+    mViewDesigned->SetEnabled(exploring);
+    mFractalSavePicture->SetEnabled(exploring || pcDrawn.has_value());
+}
+
+// Whole Drawing reads the definition as Draw does and reports its faults as Draw does; the
+// boxes play no part in a view.
+void TfRamivex::mViewWholeClick()
+{
+    if (!activeTask_)
+        exExplore->ShowWhole();
+}
+
+void TfRamivex::mViewZoomInClick()
+{
+    if (!activeTask_)
+        exExplore->ZoomBy(kMenuZoom);
+}
+
+void TfRamivex::mViewZoomOutClick()
+{
+    if (!activeTask_)
+        exExplore->ZoomBy(1.0 / kMenuZoom);
+}
+
+void TfRamivex::mViewDesignedClick()
+{
+    if (!activeTask_)
+        exExplore->Leave();
+}
+
+// The view is drawn again into the file, streamed to a temporary one that replaces the target
+// only when complete; cancelling leaves no file.
+void TfRamivex::SaveExplorePicture()
+{
+    const FileDialogRequest request { kPictureCaption,
+        sPictureDir.isEmpty() ? sFractalDir : sPictureDir,
+        FromUtf8(ProposedPictureName(ToUtf8(sFractalFile))), kExploreFilter, QString() };
+    const std::optional<FileChoice> chosen = dialogs_.SaveFileOfType(request);
+    if (!chosen)
+        return;
+    const ExploreType type = ExploreTypeOf(chosen->path, chosen->filterIndex);
+    const QString suffix = QFileInfo(chosen->path).suffix().toLower();
+    const QString path = suffix == FromUtf8(std::string(type.extension.substr(1)))
+        ? chosen->path
+        : chosen->path + FromUtf8(std::string(type.extension));
+    if (!ConfirmOverwrite(kPictureCaption, path))
+        return;
+
+    AtomicFileWriter writer(NativePath(path));
+    if (const FileResult opened = writer.Open(); !opened.Ok()) {
+        ShowWriteError(kPictureCaption, path, opened.error);
+        return;
+    }
+    std::ostream& stream = writer.Stream();
+    ExploreTarget target = exExplore->Target();
+    PictureResult result;
+    result.outcome = DrawOutcome::Cancelled;
+    RunLongTask(kPictureCaption, QStringLiteral("Saving %1 ...").arg(QFileInfo(path).fileName()),
+        GenerationLength(target.job.axiom, target.job.rules, target.job.iterations), true,
+        [&](const ProgressCallback& progress) {
+            const auto report = [&](std::uint64_t done) { return stream.good() && progress(done); };
+            if (ResolveView(target, report) != DrawOutcome::Finished)
+                return false;
+            result = WriteViewPicture(
+                stream, type.format, target.job, *target.view, Smoothing::Antialiased, report);
+            return result.outcome == DrawOutcome::Finished && result.error.empty();
+        });
+    if (!result.error.empty()) {
+        ShowWriteError(kPictureCaption, path, result.error);
+        return;
+    }
+    // Cancelled by the user; a failed write shows in the stream, and Commit reports it.
+    if (result.outcome != DrawOutcome::Finished && stream.good())
+        return;
+    if (const FileResult committed = writer.Commit(); !committed.Ok()) {
+        ShowWriteError(kPictureCaption, path, committed.error);
+        return;
+    }
+    sPictureDir = FromUtf8(DirectoryWithoutSeparator(ToUtf8(path)));
+}
+
+} // namespace ramivex
