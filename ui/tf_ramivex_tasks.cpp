@@ -105,8 +105,8 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
     QEventLoop loop;
     WorkerTask task(
         [this, &work](const ProgressCallback& report) {
-            if (fnBeforeTaskWork)
-                fnBeforeTaskWork();
+            if (beforeTaskWork_)
+                beforeTaskWork_();
             return work(report);
         },
         [&loop] { loop.quit(); });
@@ -143,10 +143,10 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
             openDialog();
     });
     // Without a delay the dialog is open before the work starts.
-    if (iProgressDelayMs <= 0)
+    if (progressDelayMs_ <= 0)
         openDialog();
     else
-        opener.start(iProgressDelayMs);
+        opener.start(progressDelayMs_);
 
     if (!task.Ended())
         loop.exec();
