@@ -282,6 +282,20 @@ private:
     // The one dialog for a file that could not be written, naming it and `reason`.
     void ShowWriteError(const QString& caption, const QString& path, const std::string& reason);
 
+    // The commands that look whether a long task is open before they run.
+    enum class Command {
+        Draw,
+        Fit,
+        SavePicture,
+        Explore, // the View menu, and the drawing the explorer starts from
+        StepIterations, // Alt+Up and Alt+Down
+        DropFile, // a file dropped on the window or the definition box
+        LiveDrawing, // a drawing that follows the typing
+    };
+
+    // True when `command` may run now; see the table in tf_ramivex_tasks.cpp.
+    bool MayRun(Command command) const;
+
     // Runs `work` on a worker thread and returns when it has ended. Meanwhile the event loop
     // runs: the window repaints but takes no input, and once the work has taken
     // progressDelayMs_ a progress dialog with `caption` shows `action` and the symbols done of

@@ -92,7 +92,7 @@ void TfRamivex::CreateExplore()
         return JobOf(definition);
     };
     explore_->drawnJob = [this]() -> std::optional<FractalJob> {
-        if (activeTask_ || !drawnPicture_)
+        if (!MayRun(Command::Explore) || !drawnPicture_)
             return std::nullopt;
         return drawnPicture_->job;
     };
@@ -111,25 +111,25 @@ void TfRamivex::ExploreStateChanged()
 // boxes play no part in a view.
 void TfRamivex::mViewWholeClick()
 {
-    if (!activeTask_)
+    if (MayRun(Command::Explore))
         explore_->ShowWhole();
 }
 
 void TfRamivex::mViewZoomInClick()
 {
-    if (!activeTask_)
+    if (MayRun(Command::Explore))
         explore_->ZoomBy(kMenuZoom);
 }
 
 void TfRamivex::mViewZoomOutClick()
 {
-    if (!activeTask_)
+    if (MayRun(Command::Explore))
         explore_->ZoomBy(1.0 / kMenuZoom);
 }
 
 void TfRamivex::mViewDesignedClick()
 {
-    if (!activeTask_)
+    if (MayRun(Command::Explore))
         explore_->Leave();
 }
 

@@ -28,7 +28,7 @@ constexpr std::string_view kPictureExtensions[] = { ".png", ".svg" };
 
 void TfRamivex::mFractalSavePictureClick()
 {
-    if (activeTask_)
+    if (!MayRun(Command::SavePicture))
         return;
     if (explore_->Exploring()) {
         SaveExplorePicture();
