@@ -94,14 +94,14 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
     : QMainWindow(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , sDataDir(InstalledDataFolder())
+    , dataDir_(InstalledDataFolder())
     , dialogs_(dialogs)
     , arguments_(arguments)
 {
     setObjectName(QStringLiteral("fRamivex"));
     setWindowTitle(QStringLiteral("Ramivex"));
     setFont(WindowFont());
-    setWindowIcon(InstalledIcon(sDataDir));
+    setWindowIcon(InstalledIcon(dataDir_));
     setAcceptDrops(true);
 
     CreateControls();
@@ -270,7 +270,7 @@ void TfRamivex::FormCreate()
     iBackColor = kBlack;
     bOpenOnActivate = false;
     sFractalDir = QDir::toNativeSeparators(
-        DataPath(QStringLiteral("samples"), QDir::currentPath(), sDataDir));
+        DataPath(QStringLiteral("samples"), QDir::currentPath(), dataDir_));
     ClearFractal(iBackColor);
     sFractalFile.clear();
     if (!arguments_.isEmpty() && FileExtension(arguments_.front().toStdString()) == ".rvl") {
@@ -293,7 +293,7 @@ void TfRamivex::FormActivate()
 
 void TfRamivex::ClearFractal(Colour backColor)
 {
-    exExplore->Leave();
+    explore_->Leave();
     edX0->SetText(QString());
     edY0->SetText(QString());
     edD->SetText(QString());
@@ -301,7 +301,7 @@ void TfRamivex::ClearFractal(Colour backColor)
     ClearDrawing(imDraw->Picture(), backColor);
     imDraw->Refresh();
     // A blank area has no picture to save.
-    pcDrawn.reset();
+    drawnPicture_.reset();
     mFractalSavePicture->SetEnabled(false);
 }
 

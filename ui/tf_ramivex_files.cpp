@@ -62,7 +62,7 @@ bool TfRamivex::LoadFractalFile(const QString& path)
     }
     const DecodedDefinition decoded = DecodeDefinitionFile(bytes);
     edFractal->SetLines(FromUtf8(ReplaceInvalidSequences(decoded)));
-    eFractalEncoding = decoded.encoding;
+    fractalEncoding_ = decoded.encoding;
     if (decoded.invalidSequences > 0) {
         dialogs_.Message(kOpenCaption,
             QStringLiteral("The file \"%1\" holds %2 byte sequence(s) that are not valid in "
@@ -77,7 +77,7 @@ bool TfRamivex::LoadFractalFile(const QString& path)
 
 bool TfRamivex::SaveFractalFile(const QString& path)
 {
-    const std::string bytes = EncodeDefinitionFile(ToUtf8(edFractal->Lines()), eFractalEncoding);
+    const std::string bytes = EncodeDefinitionFile(ToUtf8(edFractal->Lines()), fractalEncoding_);
     if (const FileResult result = WriteFileAtomically(NativePath(path), bytes); !result.Ok()) {
         ShowWriteError(kSaveCaption, path, result.error);
         return false;
@@ -129,7 +129,7 @@ void TfRamivex::OfferBranches()
     mOptionsAlphabetBranchesClick();
     // The redraw of the opened text may have run while the question was open, without
     // branches: the answer is part of the opening, which draws as you type.
-    lvDrawing->Edited();
+    liveDrawing_->Edited();
 }
 
 QString TfRamivex::SaveDialogFolder() const
@@ -139,7 +139,7 @@ QString TfRamivex::SaveDialogFolder() const
     const QFileInfo folder(sFractalDir);
     const QString inside = QDir::cleanPath(folder.absoluteFilePath()) + u'/';
     const bool installed
-        = !sDataDir.isEmpty() && inside.startsWith(QDir::cleanPath(sDataDir) + u'/');
+        = !dataDir_.isEmpty() && inside.startsWith(QDir::cleanPath(dataDir_) + u'/');
     const bool writable = folder.isDir() && folder.isWritable();
     if (installed || (folder.exists() && !writable))
         return QDir::homePath();

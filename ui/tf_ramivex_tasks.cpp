@@ -99,14 +99,36 @@ QString TaskFailureText(const std::exception_ptr& failure)
 
 } // namespace
 
+// What may run while a long task is open. The window then takes no input (InputBlocker), so
+// the user reaches no command but closing the window, which cancels the task and closes the
+// window as it ends (closeEvent). The commands below ask here as well, since a timer, a queued
+// signal or a caller of a handler still reaches them: none runs, for the definition, the boxes,
+// the drawing and the files must not change under the task.
+bool TfRamivex::MayRun(Command command) const
+{
+    if (!activeTask_)
+        return true;
+    switch (command) {
+    case Command::Draw:
+    case Command::Fit:
+    case Command::SavePicture:
+    case Command::Explore:
+    case Command::StepIterations:
+    case Command::DropFile:
+    case Command::LiveDrawing:
+        return false;
+    }
+    return false;
+}
+
 bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::uint64_t total,
     bool walks, const std::function<bool(const ProgressCallback& progress)>& work)
 {
     QEventLoop loop;
     WorkerTask task(
         [this, &work](const ProgressCallback& report) {
-            if (fnBeforeTaskWork)
-                fnBeforeTaskWork();
+            if (beforeTaskWork_)
+                beforeTaskWork_();
             return work(report);
         },
         [&loop] { loop.quit(); });
@@ -143,10 +165,10 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
             openDialog();
     });
     // Without a delay the dialog is open before the work starts.
-    if (iProgressDelayMs <= 0)
+    if (progressDelayMs_ <= 0)
         openDialog();
     else
-        opener.start(iProgressDelayMs);
+        opener.start(progressDelayMs_);
 
     if (!task.Ended())
         loop.exec();

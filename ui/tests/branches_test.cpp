@@ -204,7 +204,7 @@ void BranchesTest::openAsksOnce()
     test.dialogs.messageAnswers.push_back(static_cast<MessageResult>(answer));
     window.mFractalOpen->Click();
     QCOMPARE(window.edFractal->Lines(), lines);
-    QCOMPARE(window.sFractalFile, path);
+    QCOMPARE(window.FractalFile(), path);
     const std::vector<DialogCall> messages = test.dialogs.MessagesShown();
     QCOMPARE(messages.size(), std::size_t { asked ? 1u : 0u });
     if (asked) {
@@ -235,8 +235,8 @@ void BranchesTest::openWhileDrawingAsYouTypeDrawsWithTheAnswer()
     WindowUnderTest test;
     TfRamivex& window = *test.window;
     window.mOptionsDrawing1->Click();
-    QSignalSpy drawn(window.lvDrawing, &LiveDrawing::drawn);
-    QSignalSpy faulted(window.lvDrawing, &LiveDrawing::faulted);
+    QSignalSpy drawn(window.Live(), &LiveDrawing::drawn);
+    QSignalSpy faulted(window.Live(), &LiveDrawing::faulted);
     QVERIFY(test.ShowActive());
     window.mOptionsDrawWhileTyping->Click();
     QVERIFY(faulted.wait());

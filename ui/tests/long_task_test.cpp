@@ -159,8 +159,8 @@ void LongTaskTest::shortDrawingShowsNoProgress()
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
     QVERIFY(test.dialogs.progress.empty());
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
 }
 
 // After Cancel the area shows the drawing as far as it got, the picture the engine draws
@@ -169,7 +169,7 @@ void LongTaskTest::cancelKeepsWhatWasDrawn()
 {
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition());
 
@@ -185,14 +185,14 @@ void LongTaskTest::cancelKeepsWhatWasDrawn()
     QVERIFY(shown.cancelled);
     QVERIFY(shown.closed);
 
-    QVERIFY(window.pcDrawn);
-    const DrawResult& result = window.pcDrawn->result;
+    QVERIFY(window.DrawnPicture());
+    const DrawResult& result = window.DrawnPicture()->result;
     QVERIFY(!result.finished);
     // Cancelled before the worker started: it stops at its first report.
-    QCOMPARE(result.symbolsDrawn, FirstReport(window.pcDrawn->job));
+    QCOMPARE(result.symbolsDrawn, FirstReport(window.DrawnPicture()->job));
     QVERIFY(result.symbolsDrawn < SquaresSymbols());
     Bitmap expected(1000, 650);
-    DrawJob(expected, window.pcDrawn->job, {}, result.symbolsDrawn);
+    DrawJob(expected, window.DrawnPicture()->job, {}, result.symbolsDrawn);
     QVERIFY(window.imDraw->Picture() == expected);
     QVERIFY(!(window.imDraw->Picture() == ClearedPicture(kBlack)));
     QCOMPARE(window.imDraw->ShownImage().pixel(501, 325), qRgb(0, 0xFF, 0));
@@ -209,7 +209,7 @@ void LongTaskTest::closingTheWindowCancels()
     WindowUnderTest test;
     TfRamivex& window = *test.window;
     QVERIFY(test.ShowActive());
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.onProgressUpdate = [&window](int) { window.close(); };
     window.edFractal->SetLines(SquaresDefinition());
 
@@ -218,9 +218,9 @@ void LongTaskTest::closingTheWindowCancels()
     QVERIFY(!window.isVisible());
     QCOMPARE(test.dialogs.progress.size(), std::size_t { 1 });
     QVERIFY(test.dialogs.progress[0].closed);
-    QVERIFY(window.pcDrawn);
-    QVERIFY(!window.pcDrawn->result.finished);
-    QCOMPARE(window.pcDrawn->result.symbolsDrawn, FirstReport(window.pcDrawn->job));
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(!window.DrawnPicture()->result.finished);
+    QCOMPARE(window.DrawnPicture()->result.symbolsDrawn, FirstReport(window.DrawnPicture()->job));
 }
 
 // While a drawing runs, keys and clicks on the window do nothing, before the progress dialog
@@ -230,7 +230,7 @@ void LongTaskTest::inputIgnoredWhileDrawing()
     WindowUnderTest test;
     TfRamivex& window = *test.window;
     QVERIFY(test.ShowActive());
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition());
     QSignalSpy drawClicks(window.btDraw, &QPushButton::clicked);
@@ -291,7 +291,7 @@ void LongTaskTest::failedTaskIsReported()
     QVERIFY(test.ShowActive());
     window.edFractal->SetLines(KochDefinition());
     const QStringList boxes { window.edX0->Text(), window.edY0->Text(), window.edD->Text() };
-    window.fnBeforeTaskWork = [failure] {
+    window.ForTesting().beforeTaskWork = [failure] {
         if (failure == int(TaskFailure::OutOfMemory))
             throw std::bad_alloc();
         if (failure == int(TaskFailure::NoThread))
@@ -314,21 +314,21 @@ void LongTaskTest::failedTaskIsReported()
     if (fit) {
         QCOMPARE(
             (QStringList { window.edX0->Text(), window.edY0->Text(), window.edD->Text() }), boxes);
-        QVERIFY(!window.pcDrawn);
+        QVERIFY(!window.DrawnPicture());
     } else {
-        QVERIFY(window.pcDrawn);
-        QVERIFY(!window.pcDrawn->result.finished);
+        QVERIFY(window.DrawnPicture());
+        QVERIFY(!window.DrawnPicture()->result.finished);
     }
 
-    window.fnBeforeTaskWork = nullptr;
+    window.ForTesting().beforeTaskWork = nullptr;
     QTest::keyClicks(window.edFractal, QStringLiteral("x"));
     QCOMPARE(window.edFractal->Lines().size(), KochDefinition().size());
     QVERIFY(window.edFractal->Lines() != KochDefinition());
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
     QCOMPARE(test.dialogs.MessagesShown().size(), std::size_t { 1 });
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
 }
 
 } // namespace ramivex::testing

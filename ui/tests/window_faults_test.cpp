@@ -267,8 +267,8 @@ void CheckDrawsAgain(WindowUnderTest& test)
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
     QCOMPARE(test.dialogs.MessagesShown().size(), before);
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
     QVERIFY(!(window.imDraw->Picture() == ClearedPicture(kBlack)));
 }
 
@@ -324,7 +324,7 @@ void WindowFaultsTest::saveAsFailure()
     const QMap<QString, QString> before = Snapshot(scene.folder);
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     window.edFractal->SetLines(KochDefinition());
     test.dialogs.fileAnswers.push_back(scene.target);
     if (scene.question)
@@ -341,8 +341,8 @@ void WindowFaultsTest::saveAsFailure()
         QVERIFY(!QFileInfo::exists(QString::fromStdString(interruptedTemporary)));
     }
     QCOMPARE(window.edFractal->Lines(), KochDefinition());
-    QCOMPARE(window.sFractalFile, scene.target);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), scene.target);
+    QCOMPARE(window.FractalDir(), startDir);
 
     // The save is no longer cut short.
     SetBeforeRenameHookForTesting(nullptr);
@@ -351,7 +351,7 @@ void WindowFaultsTest::saveAsFailure()
     window.mFractalSaveAs->Click();
     QCOMPARE(Errors(test.dialogs).size(), std::size_t { 1 });
     QCOMPARE(ReadBytes(sound), CrLfFile(KochDefinition()));
-    QCOMPARE(window.sFractalDir, current.Path());
+    QCOMPARE(window.FractalDir(), current.Path());
 }
 
 void WindowFaultsTest::savePictureFailure_data()
@@ -400,9 +400,9 @@ void WindowFaultsTest::savePictureFailure()
     QCOMPARE(ReadBytes(scene.old), kOldBytes);
     QVERIFY(window.imDraw->Picture() == shown);
     QVERIFY(window.mFractalSavePicture->Enabled());
-    QVERIFY(window.sPictureDir.isEmpty());
+    QVERIFY(window.PictureDir().isEmpty());
     QCOMPARE(window.edFractal->Lines(), KochDefinition());
-    QVERIFY(window.sFractalFile.isEmpty());
+    QVERIFY(window.FractalFile().isEmpty());
 
     // The save is no longer cut short.
     SetBeforeRenameHookForTesting(nullptr);
@@ -434,7 +434,7 @@ void WindowFaultsTest::openFailure()
     TfRamivex& window = *test.window;
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     test.dialogs.fileAnswers.push_back(path);
 
     window.mFractalOpen->Click();
@@ -449,8 +449,8 @@ void WindowFaultsTest::openFailure()
     QCOMPARE((QStringList { window.edX0->Text(), window.edY0->Text(), window.edD->Text() }),
         (QStringList { "", "", "" }));
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), startDir);
     CheckDrawsAgain(test);
 }
 
@@ -503,13 +503,13 @@ void WindowFaultsTest::openDefinedResult()
                 .arg(path)
                 .arg(invalid));
     }
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, current.Path() + u'/');
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), current.Path() + u'/');
 
     // Drawing such a text is refused in one dialog, with nothing drawn.
     window.btDrawClick();
     QCOMPARE(Errors(test.dialogs).size(), std::size_t { 1 });
-    QVERIFY(!window.pcDrawn);
+    QVERIFY(!window.DrawnPicture());
     CheckDrawsAgain(test);
 }
 
@@ -534,7 +534,7 @@ void WindowFaultsTest::commandLineFileIsNoFile()
         QSKIP(qPrintable(skip));
     WindowUnderTest test({ path });
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
 
     QVERIFY(test.ShowActive());
 
@@ -544,10 +544,10 @@ void WindowFaultsTest::commandLineFileIsNoFile()
     QCOMPARE(messages[0].type, MessageType::Error);
     QCOMPARE(messages[0].text,
         QStringLiteral("The file \"%1\" could not be read: %2.").arg(path, reason));
-    QVERIFY(!window.bOpenOnActivate);
+    QVERIFY(!window.OpenOnActivate());
     QVERIFY(window.edFractal->IsEmpty());
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), startDir);
     CheckDrawsAgain(test);
 }
 
@@ -614,14 +614,14 @@ void WindowFaultsTest::extremeDefinition()
         QCOMPARE(messages[0].caption, caption);
         QCOMPARE(messages[0].text, message);
         QCOMPARE(messages[0].type, MessageType::Error);
-        QVERIFY(!window.pcDrawn);
+        QVERIFY(!window.DrawnPicture());
         QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
         CheckDrawsAgain(test);
         return;
     }
     QVERIFY(messages.empty());
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
     QVERIFY(!(window.imDraw->Picture() == ClearedPicture(kBlack)));
     if (!samePictureAs.isEmpty()) {
         const Bitmap drawn = window.imDraw->Picture();
@@ -646,7 +646,7 @@ void WindowFaultsTest::endlessDrawingCancellable()
     QFETCH(int, iterations);
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition(iterations));
 
@@ -656,8 +656,8 @@ void WindowFaultsTest::endlessDrawingCancellable()
     QCOMPARE(test.dialogs.progress.size(), std::size_t { 1 });
     QVERIFY(test.dialogs.progress[0].cancelled);
     QVERIFY(test.dialogs.progress[0].closed);
-    QVERIFY(window.pcDrawn);
-    QVERIFY(!window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(!window.DrawnPicture()->result.finished);
     QVERIFY(window.mFractalSavePicture->Enabled());
 
     test.dialogs.cancelAtUpdate = 0;

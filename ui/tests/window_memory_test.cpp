@@ -108,7 +108,7 @@ void WindowMemoryTest::outOfMemoryIsReported()
             "Not enough memory: drawing this fractal needs more memory than is available"));
     QCOMPARE(messages[0].type, MessageType::Error);
     QCOMPARE(window.edFractal->Lines(), lines);
-    QVERIFY(!window.pcDrawn);
+    QVERIFY(!window.DrawnPicture());
     QVERIFY(window.imDraw->Picture() == before);
 }
 
