@@ -390,7 +390,7 @@ private:
             >= kDenseLength * std::max<Coordinate>(radius * radius, 1);
     }
 
-    static constexpr Coordinate kDenseLength = 256;
+    static constexpr Coordinate kDenseLength = 64;
     // The square of a sample's side.
     static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
 
