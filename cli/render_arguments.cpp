@@ -255,9 +255,10 @@ private:
         if (row == nullptr)
             return Note("unknown option " + arg);
         if (!row->takesValue) {
-            Note(row->apply(request_, {}));
+            // Refused before it acts, so that "--help=x" asks for no help.
             if (equals != std::string::npos)
-                Note("option " + name + " takes no value");
+                return Note("option " + name + " takes no value");
+            Note(row->apply(request_, {}));
         } else if (equals != std::string::npos) {
             Note(row->apply(request_, arg.substr(equals + 1)));
         } else if (next_ < args_.size()) {

@@ -150,7 +150,7 @@ public:
     void ReserveBranches(std::uint64_t nesting) { branches_.Reserve(nesting); }
 
     // Exchanges the turtle's saved states, and their room, with `other`'s.
-    void SwapBranches(BranchStack& other) noexcept { std::swap(branches_, other); }
+    void SwapBranches(BranchStack& other) noexcept { branches_.Swap(other); }
 
     // The states saved by "[" and not yet restored.
     std::size_t BranchDepth() const { return branches_.Depth(); }
@@ -229,7 +229,7 @@ private:
     // Adding 1.5 * 2^52 to a number below 2^51 leaves no fraction bits: the sum is the number
     // rounded to an integer, halfway cases to the even one, plus the bias.
     static constexpr double kBias = 6755399441055744.0;
-    // Positions are held biased up to this distance from the corner, 2^50.
+    // Positions are held biased exactly up to this distance from the corner, 2^50.
     static constexpr double kNear = 1125899906842624.0;
 
     // A step by the formula: nx = round(fl(cos(r) * D + x)), ny = round(fl(y - sin(r) * D)),
@@ -247,7 +247,7 @@ private:
         const HeadingState& state = headings_[static_cast<std::size_t>(heading_)];
         const double xFromCorner = std::fabs(xb_ - kBias);
         const double yFromCorner = std::fabs(yb_ - kBias);
-        // False for the NaN that the biased position holds far out or once stopped.
+        // False far out, and for the NaN that the biased position holds once stopped.
         if ((xFromCorner < yFromCorner ? yFromCorner : xFromCorner) < state.exactBelow) [[likely]] {
             xb_ += state.dx;
             yb_ -= state.dy;
@@ -269,50 +269,48 @@ private:
         Point step;
     };
 
-    // Once the walk has stopped, brackets do nothing either.
+    // Once the walk has stopped, brackets do nothing either. Only a heading without a slot
+    // needs its value saved, and that heading is the one the uncached slot holds.
     void Save()
     {
         if (!stopped_)
-            branches_.Push({ at_, Heading(), heading_, colourCode_, penColour_ });
+            branches_.Push({ at_, headings_[kUncached].degrees, heading_, colourCode_ });
     }
 
-    // The common case inline: the heading has its slot and the colour is the same.
+    // The common case inline: the heading has its slot and the colour is the same. The pen
+    // colour follows from its code, so the codes alone tell whether it changes.
     void Restore()
     {
-        SavedTurtle saved;
-        if (stopped_ || !branches_.Pop(saved)) [[unlikely]]
+        if (stopped_) [[unlikely]]
             return;
-        at_ = saved.at;
+        const SavedTurtle* const saved = branches_.Pop();
+        if (saved == nullptr) [[unlikely]]
+            return;
+        at_ = saved->at;
         HoldBiased();
-        if (saved.slot == kUncached || saved.pen != penColour_ || saved.colourCode != colourCode_)
-            [[unlikely]]
-            RestoreHeadingAndColour(saved);
-        else
-            heading_ = saved.slot;
+        heading_ = saved->slot;
+        if ((saved->slot == kUncached) | (saved->colourCode != colourCode_)) [[unlikely]]
+            RestoreHeadingAndColour(*saved);
         surface_.MoveTo(at_);
     }
 
     void RestoreHeadingAndColour(const SavedTurtle& saved);
     void StepByFormula(const HeadingState& state, bool draw);
 
-    // at_ + kBias within kNear of the corner, else NaN.
+    // Within kNear of the corner the sum is exact. From kNear on it rounds, but rounding is
+    // monotonic, so xb_ - kBias stays at least kNear in magnitude there, and Step, whose
+    // bound `exactBelow` is at most kNear, goes by the formula: no test is needed here.
     void HoldBiased()
     {
-        const auto x = static_cast<double>(at_.x);
-        const auto y = static_cast<double>(at_.y);
-        if (std::fabs(x) < kNear && std::fabs(y) < kNear) [[likely]] {
-            xb_ = x + kBias;
-            yb_ = y + kBias;
-        } else {
-            HoldFar();
-        }
+        xb_ = static_cast<double>(at_.x) + kBias;
+        yb_ = static_cast<double>(at_.y) + kBias;
     }
 
-    void HoldFar();
     std::int32_t Turn(std::size_t side);
     std::int32_t StateOf(double degrees, bool overwriteUncached = true);
     static double TurnedDegrees(double degrees, double angle, std::size_t side);
     void ChooseColour(char digit);
+    Colour PenOf(std::int32_t colourCode) const;
 
     DrawingSurface& surface_;
     double displacement_;
@@ -320,9 +318,11 @@ private:
     bool colourMode_;
     bool stopped_ = false;
     Colour penColour_;
+    // The pen colour of the colour code kFirstColour.
+    Colour firstColour_;
     std::int32_t colourCode_ = kFirstColour;
     Point at_;
-    // at_ + kBias within kNear of the corner, else NaN.
+    // at_ + kBias, exact within kNear of the corner (see HoldBiased); NaN once stopped.
     double xb_;
     double yb_;
     std::int32_t heading_;

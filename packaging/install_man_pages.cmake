@@ -3,8 +3,9 @@
 # installed; then compresses them as Debian wants (gzip -9n: no name, no time stamp).
 #
 # Set by the install rule: RAMIVEX_MAN_TEMPLATES (the NAME.1.in files), RAMIVEX_DATADIR and
-# RAMIVEX_MANDIR (as CMAKE_INSTALL_DATADIR and CMAKE_INSTALL_MANDIR), RAMIVEX_MAN_STAGE (a
-# build folder for the written pages).
+# RAMIVEX_MANDIR (as CMAKE_INSTALL_DATADIR and CMAKE_INSTALL_MANDIR), RAMIVEX_VERSION (the
+# project's full version, as the programs print it), RAMIVEX_MAN_STAGE (a build folder for the
+# written pages).
 
 foreach(dir DATADIR MANDIR)
   if(IS_ABSOLUTE "${RAMIVEX_${dir}}")

@@ -105,6 +105,15 @@ status=$?
 [ $status -eq 0 ] || [ $status -eq 77 ] || fail "the installed window failed"
 echo "installed window: ok"
 
+# The man pages' footers name the version the programs print.
+version=$("$root/usr/bin/ramivex-render" --version) || fail "the installed renderer has no version"
+version=${version#ramivex-render }
+for page in ramivex ramivex-render; do
+    zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -qF "\"Ramivex $version\"" ||
+        fail "the footer of $page(1) does not say Ramivex $version"
+done
+echo "man page version: $version"
+
 # Installed for one user, as the README says: the man pages name that data folder.
 home="$scratch/home"
 cmake --install "$build" --prefix "$home/.local" --strip >"$scratch/install.log" 2>&1 ||

@@ -1,8 +1,13 @@
 #include "ui/definition_box.h"
 
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ramivex {
 
@@ -73,6 +78,41 @@ void DefinitionBox::InsertLine(qsizetype index, const QString& text)
         cursor.insertText(text + u'\n');
     else
         cursor.insertText(u'\n' + text);
+}
+
+// The box's own paint event draws its frame; the text is painted by the viewport.
+bool DefinitionBox::event(QEvent* event)
+{
+    if (event->type() != QEvent::Paint)
+        return QPlainTextEdit::event(event);
+    PaintFrame();
+    return true;
+}
+
+// The style's frame, drawn in units of whole device pixels (one unit is the integer part of
+// the scale, at least one pixel) from the first device pixel the box covers, over a base that
+// fills the units inside the outermost ones, where the viewport may leave a device pixel
+// uncovered. Where the scale is an integer this is the frame the style draws on the box.
+void DefinitionBox::PaintFrame()
+{
+    QPainter painter(this);
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF exact = toDevice.mapRect(QRectF(rect()));
+    const QRect target(QPoint(qRound(exact.left()), qRound(exact.top())),
+        QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1));
+    const int unit = std::max(1, static_cast<int>(std::floor(toDevice.m11() + 1e-9)));
+    if (target.width() < unit || target.height() < unit)
+        return;
+    // World coordinates in units from the target's corner: p * S * T * D^-1 * W * B = p * S * T,
+    // as the device transform D is W * B.
+    painter.setWorldTransform(QTransform::fromScale(unit, unit)
+        * QTransform::fromTranslate(target.left(), target.top()) * toDevice.inverted()
+        * painter.worldTransform());
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, target.width() / unit, target.height() / unit);
+    painter.fillRect(option.rect.adjusted(1, 1, -1, -1), palette().base());
+    style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, this);
 }
 
 } // namespace ramivex

@@ -8,7 +8,8 @@ namespace ramivex {
 // The multi-line box that holds the definition text, seen as a list of lines: the text split
 // at its line breaks, where the empty last line that a final line break leaves is not a line
 // of its own, so an empty box has no lines. No word wrap, no scroll bars; Tab moves the focus
-// and Enter starts a new line.
+// and Enter starts a new line. Its frame lies on the outermost whole device pixels it covers,
+// so it shows at every scale, also where its logical edges fall between device pixels.
 class DefinitionBox final : public QPlainTextEdit {
     Q_OBJECT
 
@@ -34,6 +35,12 @@ public:
 
     // Removes all lines.
     void ClearLines() { clear(); }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void PaintFrame();
 };
 
 } // namespace ramivex

@@ -194,8 +194,10 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    // A .rvl file dropped anywhere on the window is opened as Open opens it; other drops are
-    // refused, also on the definition box, which takes dropped text only.
+    // A .rvl file dropped anywhere on the window is opened as Open opens it; other drops of
+    // local files are refused, also on the definition box. Drops that carry no local file
+    // are the definition box's to take as text, and refused elsewhere. While a long task
+    // runs, every drop is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace ramivex {
 
 namespace {
@@ -19,6 +21,15 @@ bool IsDragEvent(const QEvent* event)
 {
     return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
         || event->type() == QEvent::Drop;
+}
+
+// Whether one of the dragged URLs names a local file; a browser's link, for instance, does not.
+bool CarriesLocalFile(const QMimeData* dragged)
+{
+    if (!dragged || !dragged->hasUrls())
+        return false;
+    const QList<QUrl> urls = dragged->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 } // namespace
@@ -62,13 +73,14 @@ void TfRamivex::dropEvent(QDropEvent* event)
 }
 
 // Files dragged over the definition box are the window's to take or refuse: the box would
-// otherwise insert their names as text.
+// otherwise insert their names as text. So are all drags while a long task runs, which the
+// box's text must not change under.
 bool TfRamivex::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != edFractal->viewport() || !IsDragEvent(event))
         return QMainWindow::eventFilter(watched, event);
     auto* drag = static_cast<QDropEvent*>(event);
-    if (!drag->mimeData()->hasUrls())
+    if (!activeTask_ && !CarriesLocalFile(drag->mimeData()))
         return false;
     if (event->type() == QEvent::Drop)
         dropEvent(drag);

@@ -7,6 +7,7 @@
 #include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
 #include "ui/file_names.h"
+#include "ui/live_drawing.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
@@ -123,8 +124,12 @@ void TfRamivex::OfferBranches()
         QStringLiteral("The definition uses branches with [ and ], which need Options > "
                        "Alphabet > Enable branches [ ]. Turn branches on?"),
         MessageType::Information, MessageButtons::YesNo, MessageResult::Yes);
-    if (answer == MessageResult::Yes)
-        mOptionsAlphabetBranchesClick();
+    if (answer != MessageResult::Yes)
+        return;
+    mOptionsAlphabetBranchesClick();
+    // The redraw of the opened text may have run while the question was open, without
+    // branches: the answer is part of the opening, which draws as you type.
+    lvDrawing->Edited();
 }
 
 QString TfRamivex::SaveDialogFolder() const

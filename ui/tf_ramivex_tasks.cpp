@@ -16,6 +16,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 namespace ramivex {
 
@@ -80,6 +81,13 @@ QString TaskFailureText(const std::exception_ptr& failure)
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("not enough memory");
+    } catch (const std::system_error& error) {
+        // A worker that cannot start lacks the memory for its stack (EAGAIN).
+        const std::error_code code = error.code();
+        reason = code == std::errc::resource_unavailable_try_again
+                || code == std::errc::not_enough_memory
+            ? QStringLiteral("not enough memory")
+            : QString::fromLocal8Bit(error.what());
     } catch (const std::exception& error) {
         reason = QString::fromLocal8Bit(error.what());
     } catch (...) {

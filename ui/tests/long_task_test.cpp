@@ -19,6 +19,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 namespace ramivex::testing {
 
@@ -42,6 +43,9 @@ QString Head(const QString& text)
 {
     return text.section(u'\n', 0, 1);
 }
+
+// How the work of a task fails in failedTaskIsReported.
+enum class TaskFailure { OutOfMemory, NoThread, Other };
 
 } // namespace
 
@@ -255,17 +259,21 @@ void LongTaskTest::inputIgnoredWhileDrawing()
 void LongTaskTest::failedTaskIsReported_data()
 {
     QTest::addColumn<bool>("fit");
-    QTest::addColumn<bool>("outOfMemory");
+    QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::newRow("draw, out of memory")
-        << false << true << QStringLiteral("Draw")
+        << false << int(TaskFailure::OutOfMemory) << QStringLiteral("Draw")
         << QStringLiteral("The drawing could not be completed: not enough memory.");
     QTest::newRow("draw, other failure")
-        << false << false << QStringLiteral("Draw")
+        << false << int(TaskFailure::Other) << QStringLiteral("Draw")
         << QStringLiteral("The drawing could not be completed: the worker failed.");
     QTest::newRow("fit, out of memory")
-        << true << true << QStringLiteral("Fit")
+        << true << int(TaskFailure::OutOfMemory) << QStringLiteral("Fit")
+        << QStringLiteral("The drawing could not be completed: not enough memory.");
+    // Under a limit of the address space the worker's stack is what cannot be had.
+    QTest::newRow("draw, no memory for the worker")
+        << false << int(TaskFailure::NoThread) << QStringLiteral("Draw")
         << QStringLiteral("The drawing could not be completed: not enough memory.");
 }
 
@@ -274,7 +282,7 @@ void LongTaskTest::failedTaskIsReported_data()
 void LongTaskTest::failedTaskIsReported()
 {
     QFETCH(bool, fit);
-    QFETCH(bool, outOfMemory);
+    QFETCH(int, failure);
     QFETCH(QString, caption);
     QFETCH(QString, text);
     WindowUnderTest test;
@@ -282,9 +290,12 @@ void LongTaskTest::failedTaskIsReported()
     QVERIFY(test.ShowActive());
     window.edFractal->SetLines(KochDefinition());
     const QStringList boxes { window.edX0->Text(), window.edY0->Text(), window.edD->Text() };
-    window.fnBeforeTaskWork = [outOfMemory] {
-        if (outOfMemory)
+    window.fnBeforeTaskWork = [failure] {
+        if (failure == int(TaskFailure::OutOfMemory))
             throw std::bad_alloc();
+        if (failure == int(TaskFailure::NoThread))
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
         throw std::runtime_error("the worker failed");
     };
 

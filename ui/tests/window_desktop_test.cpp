@@ -62,6 +62,8 @@ private slots:
     void dropOpensDefinitionFile();
     void otherDropsRefused_data();
     void otherDropsRefused();
+    void textDropsGoIntoDefinitionBox_data();
+    void textDropsGoIntoDefinitionBox();
     void saveAsFolder_data();
     void saveAsFolder();
     void noShortcutKeys();
@@ -164,6 +166,42 @@ void WindowDesktopTest::otherDropsRefused()
     }
     QCOMPARE(window.edFractal->Lines(), QStringList { QStringLiteral("kept") });
     QCOMPARE(window.sFractalFile, QString());
+}
+
+void WindowDesktopTest::textDropsGoIntoDefinitionBox_data()
+{
+    QTest::addColumn<QString>("url"); // empty: none
+    QTest::addColumn<QString>("text"); // empty: none
+    QTest::addColumn<QString>("inserted");
+    const QString link = QStringLiteral("https://example.org/koch.rvl");
+    QTest::newRow("plain text") << QString() << QStringLiteral("angle = 60")
+                                << QStringLiteral("angle = 60");
+    QTest::newRow("browser link") << link << QStringLiteral("Koch curve")
+                                  << QStringLiteral("Koch curve");
+    QTest::newRow("link without text") << link << QString() << link;
+}
+
+// A drag that carries no local file is the definition box's, which inserts its text where it
+// is dropped; the window takes no part and keeps its file.
+void WindowDesktopTest::textDropsGoIntoDefinitionBox()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, text);
+    QFETCH(QString, inserted);
+    QMimeData data;
+    if (!url.isEmpty())
+        data.setUrls({ QUrl(url) });
+    if (!text.isEmpty())
+        data.setText(text);
+    WindowUnderTest test;
+    TfRamivex& window = *test.window;
+    window.edFractal->SetLines({ QStringLiteral("kept") });
+    QVERIFY(TakesDrag(window.edFractal->viewport(), &data));
+    QVERIFY(Drop(window.edFractal->viewport(), &data));
+    QCOMPARE(window.edFractal->Lines(), QStringList { inserted + QStringLiteral("kept") });
+    QCOMPARE(window.sFractalFile, QString());
+    QVERIFY(!TakesDrag(&window, &data));
+    QVERIFY(test.dialogs.calls.empty());
 }
 
 void WindowDesktopTest::saveAsFolder_data()

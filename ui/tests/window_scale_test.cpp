@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace ramivex::testing {
 
@@ -72,6 +74,31 @@ int BrightestGreen(const QImage& image, int y, int from, int to)
     return brightest;
 }
 
+// The device pixels a logical rectangle covers at `scale`: those whose centres lie inside it.
+QRect DevicePixels(const QRect& logical, qreal scale)
+{
+    const QRectF exact(QPointF(logical.topLeft()) * scale, QSizeF(logical.size()) * scale);
+    return { QPoint(qRound(exact.left()), qRound(exact.top())),
+        QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1) };
+}
+
+// The darkest grey among the `depth` outermost pixels of `pixels` at the middle of its left,
+// top, right and bottom side, in that order.
+std::array<int, 4> DarkestEdges(const QImage& image, const QRect& pixels, int depth)
+{
+    const QPoint middle = pixels.center();
+    std::array<int, 4> darkest { 255, 255, 255, 255 };
+    for (int inward = 0; inward < depth; ++inward) {
+        const int greys[] = { qGray(image.pixel(pixels.left() + inward, middle.y())),
+            qGray(image.pixel(middle.x(), pixels.top() + inward)),
+            qGray(image.pixel(pixels.right() - inward, middle.y())),
+            qGray(image.pixel(middle.x(), pixels.bottom() - inward)) };
+        for (std::size_t side = 0; side < darkest.size(); ++side)
+            darkest[side] = std::min(darkest[side], greys[side]);
+    }
+    return darkest;
+}
+
 } // namespace
 
 class WindowScaleTest : public QObject {
@@ -88,6 +115,8 @@ private slots:
     void areaShowsPictureWhole();
     void onePixelLinesStayVisible_data();
     void onePixelLinesStayVisible();
+    void framesShowOnEverySide_data();
+    void framesShowOnEverySide();
 };
 
 void WindowScaleTest::layoutToLogical_data()
@@ -227,6 +256,47 @@ void WindowScaleTest::onePixelLinesStayVisible()
     }
     QCOMPARE(
         BrightestGreen(shown, y, static_cast<int>(60 * scale), static_cast<int>(78 * scale)), 0);
+}
+
+void WindowScaleTest::framesShowOnEverySide_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("exact"); // the frame keeps its colour: drawn on whole device pixels
+    for (const char* name : { "edX0", "edY0", "edD", "edFractal", "btDraw", "btFit" })
+        for (const qreal scale : { 1.0, 1.25, 2.0 })
+            QTest::addRow("%s at %g", name, scale)
+                << QString::fromLatin1(name) << scale << (std::strcmp(name, "edFractal") == 0);
+}
+
+// Every framed control shows its frame on all four sides at the screen's scale, also where its
+// logical edges fall between device pixels (the definition box at 1.25 lies at 1032.5,
+// 248.75); the definition box's frame there has the very colour it has at a scale of 1.
+void WindowScaleTest::framesShowOnEverySide()
+{
+    QFETCH(QString, name);
+    QFETCH(qreal, scale);
+    QFETCH(bool, exact);
+    WindowUnderTest test;
+    const auto* control = test.window->findChild<QWidget*>(name);
+    QVERIFY(control);
+    // Rendering lays out the menu bar and the client area first.
+    const QImage shown = Rendered(*test.window, scale);
+    const QRect logical(control->mapTo(test.window.get(), QPoint(0, 0)), control->size());
+    const int background = qGray(shown.pixel(0, shown.height() - 1));
+    const int depth = static_cast<int>(std::floor(scale)) + 1;
+    const auto frame = DarkestEdges(shown, DevicePixels(logical, scale), depth);
+    const auto atOne = DarkestEdges(Rendered(*test.window, 1.0), logical, depth);
+    const char* sides[] = { "left", "top", "right", "bottom" };
+    for (std::size_t side = 0; side < frame.size(); ++side) {
+        QVERIFY2(frame[side] <= background - 40,
+            qPrintable(QStringLiteral("%1 side: grey %2 on the window's %3")
+                           .arg(QLatin1StringView(sides[side]))
+                           .arg(frame[side])
+                           .arg(background)));
+        if (exact)
+            QVERIFY2(frame[side] == atOne[side], sides[side]);
+    }
 }
 
 } // namespace ramivex::testing
