@@ -25,8 +25,9 @@
 // symbols, draw the same number of lines in the same three directions, and draw all of
 // them inside the area; only the brackets differ.
 
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
+#include "engine/drawing_area.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
 #include "engine/rewriting.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
@@ -122,8 +123,8 @@ std::vector<Workload> BranchWorkloads()
 }
 
 constexpr std::int32_t kDisplacement = 2;
-constexpr int kWidth = 1000;
-constexpr int kHeight = 650;
+constexpr int kWidth = kDrawingWidth;
+constexpr int kHeight = kDrawingHeight;
 constexpr std::uint64_t kWalkLimit = std::uint64_t { 1 } << 30;
 constexpr std::uint64_t kProgressLimit = std::uint64_t { 4 } << 30;
 constexpr std::uint64_t kPlainLimit = std::uint64_t { 16 } << 30;

@@ -1,6 +1,6 @@
 #include "engine/branches.h"
 
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
 
 #include <algorithm>
 #include <array>

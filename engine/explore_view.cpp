@@ -1,7 +1,8 @@
 #include "engine/explore_view.h"
 
 #include "engine/branches.h"
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
+#include "engine/internal/saturating.h"
 #include "engine/turtle.h"
 
 #include <algorithm>
@@ -29,10 +30,10 @@ public:
     // False when cancelled.
     bool Add(std::uint64_t count)
     {
-        done_ = SaturatingSum(done_, count);
+        done_ = SaturatingAdd(done_, count);
         if (done_ < next_)
             return true;
-        next_ = SaturatingSum(done_ - done_ % kProgressInterval, kProgressInterval);
+        next_ = SaturatingAdd(done_ - done_ % kProgressInterval, kProgressInterval);
         return !progress_ || progress_(done_);
     }
 

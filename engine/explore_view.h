@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/drawing_area.h"
 #include "engine/path_summaries.h"
 #include "engine/rewriting.h"
 #include "engine/vector_sink.h"
@@ -19,8 +20,8 @@ namespace ramivex {
 
 // The part of the path a picture shows: device = (path - origin) * scale.
 struct ExploreView {
-    int width = 1000;
-    int height = 650;
+    int width = kDrawingWidth;
+    int height = kDrawingHeight;
     Vector2 origin; // the path point at the top left corner of the picture
     Coordinate scale = 1; // device pixels per step
 };

@@ -54,14 +54,6 @@ bool FarFromHalfway(double product)
 
 } // namespace
 
-void ClearDrawing(DrawingSurface& surface, Colour background)
-{
-    surface.SetPenWidth(1);
-    surface.SetPenColour(kSilver);
-    surface.SetBrushColour(background);
-    surface.Rectangle(0, 0, surface.Width(), surface.Height());
-}
-
 Turtle::Turtle(DrawingSurface& surface, const TurtleSettings& settings)
     : surface_(surface)
     , displacement_(static_cast<double>(settings.displacement))

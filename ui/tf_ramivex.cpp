@@ -1,5 +1,6 @@
 #include "ui/tf_ramivex.h"
 
+#include "codec/file_names.h"
 #include "engine/turtle.h"
 #include "ui/bitmap_view.h"
 #include "ui/data_folder.h"
@@ -7,7 +8,6 @@
 #include "ui/dialogs.h"
 #include "ui/editing_done.h"
 #include "ui/explore_controller.h"
-#include "ui/file_names.h"
 #include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "codec/definition_file.h"
+#include "commands/draw_job.h"
 #include "engine/colour.h"
+#include "engine/drawing_area.h"
 #include "engine/rewriting.h"
 #include "raster/bitmap.h"
-#include "ui/draw_job.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -190,7 +191,7 @@ public:
     // layout pixels (ui/layout_pixels.h). The drawing bitmap has the drawing area's size.
     static constexpr int kClientWidth = 1600;
     static constexpr int kClientHeight = 713;
-    static constexpr QRect kDrawingArea { 10, 56, 1000, 650 };
+    static constexpr QRect kDrawingArea { 10, 56, kDrawingWidth, kDrawingHeight };
 
 protected:
     bool event(QEvent* event) override;

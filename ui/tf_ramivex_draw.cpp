@@ -1,14 +1,14 @@
 // The Draw and Fit commands.
 
+#include "commands/definition_text_edits.h"
+#include "commands/draw_job.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_data.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
-#include "ui/draw_job.h"
 #include "ui/explore_controller.h"
 #include "ui/live_drawing.h"
 #include "ui/menu_item.h"

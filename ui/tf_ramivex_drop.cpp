@@ -1,7 +1,7 @@
 // Definition files dropped on the window.
 
+#include "codec/file_names.h"
 #include "ui/definition_box.h"
-#include "ui/file_names.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
 

@@ -2,11 +2,11 @@
 
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
+#include "codec/file_names.h"
+#include "commands/definition_text_edits.h"
 #include "engine/definition_reader.h"
 #include "ui/definition_box.h"
-#include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
-#include "ui/file_names.h"
 #include "ui/live_drawing.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"

@@ -1,12 +1,12 @@
 // Live editing: Draw While Typing, the fault shown under the definition box and on its line,
 // the colours of the definition, and the keys that step the iterations.
 
+#include "commands/definition_text_edits.h"
+#include "commands/draw_job.h"
 #include "engine/definition_reader.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
 #include "ui/definition_highlighter.h"
-#include "ui/definition_text_edits.h"
-#include "ui/draw_job.h"
 #include "ui/explore_controller.h"
 #include "ui/fault_status_line.h"
 #include "ui/live_drawing.h"

@@ -1,8 +1,9 @@
 // Long tasks: the work runs on a worker thread while the window waits for it with its event
 // loop running, shows their progress, and lets them be cancelled.
 
+#include "commands/draw_job.h"
 #include "ui/dialogs.h"
-#include "ui/draw_job.h"
+#include "ui/progress_text.h"
 #include "ui/tf_ramivex.h"
 #include "ui/worker_task.h"
 

@@ -4,11 +4,11 @@
 
 #include "engine/branches.h"
 #include "engine/definition_reader.h"
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
-#include "engine/subtree_summaries.h"
-#include "engine/tests/literal_rewriting.h"
-#include "engine/tests/recording_surface.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
+#include "engine/internal/subtree_summaries.h"
+#include "engine/testing/literal_rewriting.h"
+#include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
 
@@ -413,12 +413,13 @@ TEST(BranchesDrawing, SummariesComposeBranches)
         RecordingSurface ignored;
         Turtle turtle(ignored, { {}, 4, 30.0, kBlack, kWhite });
         SubtreeSummaries summaries(map, turtle);
-        const std::int32_t startSlot = turtle.HeadingSlot();
+        Turtle::PassingView passing = turtle.Passing();
+        const std::int32_t startSlot = passing.HeadingSlot();
         for (const char symbol : std::string_view("XFG")) {
             for (std::int32_t depth = 1; depth <= 5; ++depth) {
                 SubtreeSummaries::Summary summary {};
                 ASSERT_EQ(summaries.Find(static_cast<unsigned char>(symbol), depth, startSlot,
-                              turtle.ColourCode(), std::uint64_t { 1 } << 40, summary),
+                              passing.ColourCode(), std::uint64_t { 1 } << 40, summary),
                     SubtreeSummaries::Answer::Known);
                 const std::string walked
                     = testing::LiteralGenerations(std::string(1, symbol), rules, depth).back();
@@ -435,9 +436,9 @@ TEST(BranchesDrawing, SummariesComposeBranches)
                 EXPECT_EQ(summary.low, low) << symbol << " at " << depth;
                 EXPECT_EQ(summary.high, high) << symbol << " at " << depth;
                 // The heading of the end slot, read by jumping there.
-                turtle.Jump({}, summary.endSlot, summary.endColour);
+                passing.Jump({}, summary.endSlot, summary.endColour);
                 EXPECT_EQ(turtle.Heading(), walker.Heading()) << symbol << " at " << depth;
-                turtle.Jump({}, startSlot, Turtle::kFirstColour);
+                passing.Jump({}, startSlot, Turtle::PassingView::kFirstColour);
             }
         }
     }

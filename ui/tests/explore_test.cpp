@@ -2,10 +2,10 @@
 // its keys, the note, going back to the designed picture, a later view cancelling an earlier
 // one, and Save Picture As while exploring.
 
+#include "commands/draw_job.h"
 #include "engine/explore_view.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/draw_job.h"
 #include "ui/explore_controller.h"
 #include "ui/explore_image.h"
 #include "ui/explore_navigation.h"

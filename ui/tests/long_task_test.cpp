@@ -1,12 +1,13 @@
 // Long drawings: the progress dialog, Cancel, closing the window during a drawing, and the
 // input the window ignores meanwhile.
 
+#include "commands/draw_job.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/draw_job.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
+#include "ui/progress_text.h"
 #include "ui/tests/test_registry.h"
 #include "ui/tests/window_test_support.h"
 #include "ui/ui_text.h"

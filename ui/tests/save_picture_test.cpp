@@ -3,10 +3,10 @@
 
 #include "cli/render_command.h"
 #include "codec/svg_surface.h"
+#include "commands/draw_job.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/draw_job.h"
 #include "ui/menu_item.h"
 #include "ui/tests/test_registry.h"
 #include "ui/tests/window_test_support.h"

@@ -4,6 +4,7 @@
 // goes on working.
 
 #include "codec/file_access_testing.h"
+#include "codec/testing/fault_scenes.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
@@ -21,7 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,7 +99,7 @@ public:
         QDir().mkdir(folder);
         switch (fault) {
         case SaveFault::ReadOnlyFolder:
-            if (::geteuid() == 0) {
+            if (testing::RunsAsRoot()) {
                 skip = kRootSkip;
                 return;
             }
@@ -107,16 +108,16 @@ public:
             break;
         case SaveFault::DeviceLink:
             target = folder + QStringLiteral("/full") + suffix;
-            QFile::link(QStringLiteral("/dev/full"), target);
+            testing::LinkToFullDevice(target.toStdString());
             reason = QStringLiteral("Not a regular file");
             break;
         case SaveFault::FullDevice:
-            if (::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, "size=16k") != 0) {
+            smallFileSystem_.emplace(folder.toStdString(), 16);
+            if (!smallFileSystem_->Mounted()) {
                 skip = QStringLiteral("A small file system cannot be mounted here: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                           .arg(QString::fromStdString(smallFileSystem_->Failure()));
                 return;
             }
-            mounted_ = true;
             target = old;
             reason = QStringLiteral("No space left on device");
             break;
@@ -135,19 +136,18 @@ public:
         }
         if (!WriteBytes(old, kOldBytes))
             skip = QStringLiteral("The old file could not be made");
-        if (fault == SaveFault::FullDevice)
-            FillFolder();
+        if (fault == SaveFault::FullDevice && !smallFileSystem_->Fill())
+            skip = QStringLiteral("The small file system could not be filled");
         if (fault == SaveFault::ReadOnlyFolder)
-            ::chmod(folder.toLocal8Bit().constData(), 0555);
+            testing::MakeReadOnly(folder.toStdString());
         // The overwrite question comes for every target that exists and is no folder.
         question = QFileInfo::exists(target) && !QFileInfo(target).isDir();
     }
 
     ~SaveFaultScene()
     {
-        ::chmod(folder.toLocal8Bit().constData(), 0755);
-        if (mounted_)
-            ::umount2(folder.toLocal8Bit().constData(), MNT_DETACH);
+        testing::MakeWritable(folder.toStdString());
+        smallFileSystem_.reset();
         if (fault_ == SaveFault::Interrupted)
             SetBeforeRenameHookForTesting(previousHook_);
     }
@@ -163,24 +163,8 @@ public:
     QString skip; // why the fault cannot be provoked here; empty when it can
 
 private:
-    // Takes every free block of the small file system.
-    void FillFolder()
-    {
-        const QByteArray filler = (folder + QStringLiteral("/filler")).toLocal8Bit();
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::string block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) { }
-        if (fd >= 0)
-            ::close(fd);
-        const int probe = ::open(filler.constData(), O_WRONLY | O_APPEND);
-        if (probe < 0 || ::write(probe, "x", 1) >= 0 || errno != ENOSPC)
-            skip = QStringLiteral("The small file system could not be filled");
-        if (probe >= 0)
-            ::close(probe);
-    }
-
     SaveFault fault_;
-    bool mounted_ = false;
+    std::optional<testing::SmallFileSystem> smallFileSystem_;
     BeforeRenameHook previousHook_ = nullptr;
 };
 
