@@ -72,11 +72,16 @@ enum class ViewDetail {
 
 inline constexpr Coordinate kDetailPixels = 0.5L;
 
+// Into a sink that takes pieces (VectorSink::Pieces), subtrees of one colour whose disc has
+// a radius below this are stamped from a footprint drawn at a sixteenth of a pixel.
+inline constexpr Coordinate kStampPixels = 4.0L;
+
 // What a view's drawing did, for measurements.
 struct ViewStatistics {
     std::uint64_t symbolsWalked = 0;
     std::uint64_t subtreesPassed = 0; // outside the view
     std::uint64_t subtreesDrawnAsLines = 0; // below the detail
+    std::uint64_t subtreesStamped = 0; // from footprints, into a sink that takes pieces
     std::uint64_t linesDrawn = 0;
 };
 
