@@ -11,6 +11,7 @@
 // 2 s.
 
 #include "canvas/view_picture.h"
+#include "engine/drawing_area.h"
 #include "engine/explore_view.h"
 #include "engine/fit.h"
 
@@ -140,8 +141,8 @@ void Report(const char* name, const std::function<void()>& work, double goalSeco
 
 void DrawWhole(const FractalJob& job)
 {
-    const ExploreView view = Whole(job, 1000, 650);
-    ViewImage image(1000, 650);
+    const ExploreView view = Whole(job, kDrawingWidth, kDrawingHeight);
+    ViewImage image(kDrawingWidth, kDrawingHeight);
     DrawViewImage(image, job, view, Smoothing::Antialiased);
 }
 
@@ -163,12 +164,12 @@ int main()
         "zoom x10^6 koch 20",
         [] {
             const FractalJob job = Koch(20);
-            const ExploreView whole = Whole(job, 1000, 650);
+            const ExploreView whole = Whole(job, kDrawingWidth, kDrawingHeight);
             // (3^19, 0) is a point of the curve: the end of its first quarter.
             const double x
                 = static_cast<double>((std::pow(3.0L, 19) - whole.origin.x) * whole.scale / 1000);
             const double y = static_cast<double>((0 - whole.origin.y) * whole.scale / 650);
-            ViewImage image(1000, 650);
+            ViewImage image(kDrawingWidth, kDrawingHeight);
             DrawViewImage(image, job, ZoomedView(whole, 1e6, x, y), Smoothing::Antialiased);
         },
         0.1);

@@ -16,13 +16,18 @@
 // memory of DrawFractal, the share of symbols passed over without walking them, and the
 // plain walk where it takes less than about a minute.
 //
-// A last table shows branches ("[" and "]"): the plain walk of a tree of over 10^8 symbols
+// A last table shows branches ("[" and "]"): the plain walk of trees of over 10^8 symbols
 // drawn wholly inside the area against the same strings with the brackets replaced by
 // symbols that do nothing, and a plant mostly outside the area drawn with and without
-// passing over.
+// passing over. Whether every line of a walk lies inside the area is checked by a walk of
+// its own (not timed). The fair pair is tree-120 and tree-120-flat: at 120 degrees the tree
+// without its restores stays within some 30 pixels of its start, so both walk the same
+// symbols, draw the same number of lines in the same three directions, and draw all of
+// them inside the area; only the brackets differ.
 
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
+#include "engine/drawing_area.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
 #include "engine/rewriting.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
@@ -32,10 +37,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ramivex {
@@ -104,16 +111,20 @@ std::vector<Workload> BranchWorkloads()
     return {
         { "tree-in", "X", { Rule("X", "F[+X]F[-X]") }, 30.0, 500, 325, { 24, 25 }, 2, 90.0 },
         // The same strings with "V" and "W" in place of the brackets: no restores, and the
-        // walk wanders off the area.
+        // walk wanders off the area, where lines cost less: not a fair comparison.
         { "tree-flat", "X", { Rule("X", "FV+XWFV-XW") }, 30.0, 500, 325, { 24, 25 }, 2, 90.0 },
+        // At 120 degrees both stay inside (the flat walk's displacement over a subtree no
+        // longer doubles each generation): the fair comparison.
+        { "tree-120", "X", { Rule("X", "F[+X]F[-X]") }, 120.0, 500, 325, { 24, 25 }, 2, 90.0 },
+        { "tree-120-flat", "X", { Rule("X", "FV+XWFV-XW") }, 120.0, 500, 325, { 24, 25 }, 2, 90.0 },
         // The fractal plant grows upward from the bottom of the area, far beyond its top.
         { "plant-out", "X", plant, 25.0, 500, 640, { 11, 12 }, 2, 90.0 },
     };
 }
 
 constexpr std::int32_t kDisplacement = 2;
-constexpr int kWidth = 1000;
-constexpr int kHeight = 650;
+constexpr int kWidth = kDrawingWidth;
+constexpr int kHeight = kDrawingHeight;
 constexpr std::uint64_t kWalkLimit = std::uint64_t { 1 } << 30;
 constexpr std::uint64_t kProgressLimit = std::uint64_t { 4 } << 30;
 constexpr std::uint64_t kPlainLimit = std::uint64_t { 16 } << 30;
@@ -121,12 +132,44 @@ constexpr std::uint64_t kPlainLimit = std::uint64_t { 16 } << 30;
 constexpr std::uint64_t kRepeatLimit = std::uint64_t { 1 } << 30;
 constexpr int kMostRuns = 3;
 
-enum class Measure { Draw, Progress, Rewrite, Walk, Plain };
+enum class Measure { Draw, Progress, Rewrite, Walk, Plain, Box };
 
 // What the child reports back.
 struct Measured {
     double seconds = -1.0;
     double passedShare = 0.0; // of the symbols, passed over without walking them
+    bool inside = false; // Box: every line lies inside the area
+};
+
+// Takes note of the box of every line, inside the area or not, and draws nothing.
+class BoxSurface final : public DrawingSurface {
+public:
+    int Width() const override { return kWidth; }
+
+    int Height() const override { return kHeight; }
+
+    void SetPenWidth(int) override { }
+
+    void SetPenColour(Colour) override { }
+
+    void SetBrushColour(Colour) override { }
+
+    void Rectangle(int, int, int, int) override { }
+
+    void Line(Point from, Point to) override
+    {
+        for (const Point& p : { from, to })
+            inside_ = inside_ && p.x >= 0 && p.y >= 0 && p.x < kWidth && p.y < kHeight;
+    }
+
+    void MoveTo(Point) override { }
+
+    bool ShowsOnlyItsArea() const override { return false; }
+
+    bool Inside() const { return inside_; }
+
+private:
+    bool inside_ = true;
 };
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -141,6 +184,11 @@ Measured Run(const Workload& w, std::int32_t n, Measure measure)
     const FractalJob job { w.x0, w.y0, w.displacement, n, w.axiom, w.rules, w.angle, kBlack, kBlack,
         w.heading };
     switch (measure) {
+    case Measure::Box: {
+        BoxSurface box;
+        DrawFractal(box, job, {}, WalkMode::Plain);
+        return { 0.0, 0.0, box.Inside() };
+    }
     case Measure::Draw:
     case Measure::Plain: {
         WalkStatistics statistics;
@@ -193,6 +241,7 @@ struct Result {
     double seconds = -1.0;
     double peakMegabytes = 0.0;
     double passedShare = 0.0;
+    bool inside = false;
 };
 
 // Forks, measures in the child and reads back its time and peak resident memory.
@@ -214,6 +263,7 @@ Result InChild(const Workload& w, std::int32_t n, Measure measure)
     if (child > 0 && read(channel[0], &measured, sizeof measured) == sizeof measured) {
         result.seconds = measured.seconds;
         result.passedShare = measured.passedShare;
+        result.inside = measured.inside;
     }
     close(channel[0]);
     int status = 0;
@@ -338,10 +388,14 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\nBranches. Goals: the plain walk of tree-in within 20%% of tree-flat's rate, and "
-                "under 16 MB.\n\n");
-    std::printf("%-11s %3s %14s | %9s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N", "symbols",
-        "plain s", "Msym/s", "peak MB", "draw s", "peak MB", "passed %", "speed-up");
+    std::printf(
+        "\nBranches. Goals: the plain walk of tree-120 within 20%% of tree-120-flat's rate "
+        "(the same symbols with\nno-op symbols for the brackets, drawn inside as well), and "
+        "under 16 MB. \"inside\": every line lies inside the area.\n\n");
+    std::printf("%-13s %3s %14s | %6s | %9s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N",
+        "symbols", "inside", "plain s", "Msym/s", "peak MB", "draw s", "peak MB", "passed %",
+        "speed-up");
+    std::map<std::pair<std::string, std::int32_t>, double> rates;
     for (const Workload& w : BranchWorkloads()) {
         if (!only.empty() && only != w.name)
             continue;
@@ -359,12 +413,21 @@ int main(int argc, char** argv)
                     kept->peakMegabytes = std::max(kept->peakMegabytes, result.peakMegabytes);
                     kept->passedShare = result.passedShare;
                 }
-            std::printf("%-11s %3d %14llu |", w.name, n, static_cast<unsigned long long>(symbols));
+            const bool inside = InChild(w, n, Measure::Box).inside;
+            rates[{ w.name, n }] = static_cast<double>(symbols) / plain.seconds;
+            std::printf("%-13s %3d %14llu | %6s |", w.name, n,
+                static_cast<unsigned long long>(symbols), inside ? "yes" : "no");
             PrintRate(plain.seconds, symbols);
             std::printf(" %8.1f | %9.3f %8.1f %9.5f | %8.1f\n", plain.peakMegabytes, draw.seconds,
                 draw.peakMegabytes, 100.0 * draw.passedShare, plain.seconds / draw.seconds);
             std::fflush(stdout);
         }
+    }
+    for (const auto& [key, rate] : rates) {
+        const auto flat = rates.find({ key.first + "-flat", key.second });
+        if (key.first == "tree-120" && flat != rates.end())
+            std::printf("tree-120 / tree-120-flat at N %d: %.3f of the rate (goal at least 0.8)\n",
+                key.second, rate / flat->second);
     }
     return 0;
 }

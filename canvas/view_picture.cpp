@@ -19,12 +19,19 @@ struct ViewImage::Surface {
 namespace {
 
 // The lines of a view as cairo strokes: a run of lines that continue one another in one
-// colour is one path, stroked when the run ends or grows long.
+// colour is one path, stroked when the run ends or grows long. On an anti-aliased image the
+// pieces below a pixel go into the pixels directly, as coverage.
 class CairoLines final : public VectorSink {
 public:
-    CairoLines(cairo_t* cairo, Smoothing smoothing)
+    CairoLines(cairo_t* cairo, Smoothing smoothing, cairo_surface_t* image)
         : cairo_(cairo)
+        , image_(image)
     {
+        if (image != nullptr && smoothing == Smoothing::Antialiased)
+            mask_ = std::make_unique<PieceMask>(
+                reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image)),
+                cairo_image_surface_get_width(image), cairo_image_surface_get_height(image),
+                cairo_image_surface_get_stride(image) / 4);
         cairo_set_antialias(cairo_,
             smoothing == Smoothing::Antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_set_line_width(cairo_, 1.0);
@@ -34,6 +41,8 @@ public:
 
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
     {
+        if (inPieces_)
+            EndPieces();
         if (pending_ != 0 && (colour != colour_ || x1 != lastX_ || y1 != lastY_))
             Stroke();
         if (pending_ == 0) {
@@ -49,13 +58,35 @@ public:
             Stroke();
     }
 
+    PieceMask* Pieces() override
+    {
+        if (!mask_)
+            return nullptr;
+        if (pending_ != 0)
+            Stroke();
+        if (!inPieces_) {
+            cairo_surface_flush(image_);
+            inPieces_ = true;
+        }
+        return mask_.get();
+    }
+
     void Finish()
     {
         if (pending_ != 0)
             Stroke();
+        if (inPieces_)
+            EndPieces();
     }
 
 private:
+    void EndPieces()
+    {
+        mask_->Flush();
+        cairo_surface_mark_dirty(image_);
+        inPieces_ = false;
+    }
+
     static constexpr int kLongRun = 4096;
 
     void Stroke()
@@ -65,6 +96,9 @@ private:
     }
 
     cairo_t* cairo_;
+    cairo_surface_t* image_;
+    std::unique_ptr<PieceMask> mask_;
+    bool inPieces_ = false;
     int pending_ = 0;
     Colour colour_ = 0;
     double lastX_ = 0;
@@ -83,7 +117,8 @@ DrawOutcome DrawOn(cairo_surface_t* surface, const FractalJob& job, const Explor
 {
     cairo_t* cairo = cairo_create(surface);
     PaintBackground(cairo, job.backColour);
-    CairoLines lines(cairo, smoothing);
+    CairoLines lines(cairo, smoothing,
+        cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr);
     const DrawOutcome outcome = DrawView(lines, job, view, progress, detail);
     lines.Finish();
     cairo_destroy(cairo);

@@ -1,5 +1,8 @@
 #include "cli/render_arguments.h"
 
+#include "codec/file_names.h"
+#include "engine/ascii_case.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -13,29 +16,11 @@ namespace {
 constexpr std::array<std::string_view, 4> kSchemeNames { "black-on-white", "white-on-black",
     "green-on-black", "colored-on-black" };
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The extension of the last name of `path`: from its last "." on. A "." that begins the name
-// does not start an extension, as for definition files.
-std::string_view ExtensionOf(std::string_view path)
-{
-    const auto slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return {};
-    return name.substr(dot);
-}
-
-// The format an output name asks for by its extension, compared without regard to case.
+// The format an output name asks for by its extension (as FileExtension takes it apart: a
+// "." that begins the name starts none), compared without regard to case.
 OutputFormat FormatOf(std::string_view path)
 {
-    std::string extension;
-    for (char c : ExtensionOf(path))
-        extension += LowerAscii(c);
+    const std::string extension = LowerAscii(FileExtension(path));
     if (extension == ".png")
         return OutputFormat::Png;
     if (extension == ".svg")
@@ -354,7 +339,7 @@ std::string FolderPictureName(
 {
     const auto slash = file.rfind('/');
     std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    name.resize(name.size() - ExtensionOf(name).size());
+    name.resize(name.size() - FileExtension(name).size());
     return folder + name + "." + std::string(FormatName(format));
 }
 

@@ -11,6 +11,7 @@
 #include "codec/svg_surface.h"
 #include "engine/colour.h"
 #include "engine/definition_reader.h"
+#include "engine/drawing_area.h"
 #include "engine/drawing_data.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
@@ -29,10 +30,6 @@ namespace ramivex {
 namespace {
 
 constexpr std::string_view kProgram = "ramivex-render";
-
-// The drawing area of the window, which the start point ranges are made for.
-constexpr int kDrawingWidth = 1000;
-constexpr int kDrawingHeight = 650;
 
 constexpr std::string_view kUsage = R"(Usage: ramivex-render [OPTIONS] FILE.rvl
   or:  ramivex-render [OPTIONS] -o FOLDER/ FILE.rvl...

@@ -1,6 +1,7 @@
 #include "cli/view_options.h"
 
 #include "cli/terminal_progress.h"
+#include "engine/drawing_area.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 
 // Deeper zooms than this lose the placement of the lines in long double.
 constexpr double kMaxZoom = 1e15;
-constexpr std::pair<int, int> kDefaultSize { 1000, 650 };
+constexpr std::pair<int, int> kDefaultSize { kDrawingWidth, kDrawingHeight };
 
 std::optional<double> Number(std::string_view text)
 {

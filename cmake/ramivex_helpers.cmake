@@ -45,6 +45,17 @@ function(ramivex_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ramivex_warnings)
 endfunction()
 
+# ramivex_add_testing_library(name SOURCES... [DEPENDS libs...]): the helpers in a layer's
+# testing/ folder that tests and fuzzers share; built when either is. GoogleTest-free, so
+# that a fuzzer can link them.
+function(ramivex_add_testing_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT RAMIVEX_TESTS AND NOT RAMIVEX_FUZZ)
+    return()
+  endif()
+  ramivex_add_library(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
 # ramivex_add_gtest(name SOURCES... DEPENDS libs... [LABELS labels...]): one GoogleTest
 # executable, nothing when RAMIVEX_TESTS is off or in the fuzz build. Each of its tests is a CTest entry of its
 # own, "<name>.<Suite>.<Test>", labelled with the name's layer (engine_tests: engine) and

@@ -1,10 +1,14 @@
 #include "engine/branches.h"
 
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace ramivex {
 
@@ -52,6 +56,43 @@ std::int64_t Change(char symbol)
 }
 
 } // namespace
+
+BranchStack::~BranchStack()
+{
+    if (states_ != nullptr)
+        std::allocator<SavedTurtle> {}.deallocate(
+            states_, static_cast<std::size_t>(end_ - states_));
+}
+
+void BranchStack::Reserve(std::uint64_t nesting)
+{
+    const auto capacity = static_cast<std::uint64_t>(end_ - states_);
+    if (nesting <= capacity)
+        return;
+    if (nesting > std::allocator_traits<std::allocator<SavedTurtle>>::max_size({}))
+        throw std::bad_alloc();
+    const auto size = static_cast<std::size_t>(nesting);
+    SavedTurtle* const states = std::allocator<SavedTurtle> {}.allocate(size);
+    SavedTurtle* const top = std::uninitialized_copy(states_, top_, states);
+    if (states_ != nullptr)
+        std::allocator<SavedTurtle> {}.deallocate(states_, static_cast<std::size_t>(capacity));
+    states_ = states;
+    top_ = top;
+    end_ = states + size;
+}
+
+void BranchStack::Grow()
+{
+    const auto capacity = static_cast<std::uint64_t>(end_ - states_);
+    Reserve(capacity < 16 ? 16 : 2 * capacity);
+}
+
+void BranchStack::Swap(BranchStack& other) noexcept
+{
+    std::swap(states_, other.states_);
+    std::swap(top_, other.top_);
+    std::swap(end_, other.end_);
+}
 
 std::string CheckBranches(std::string_view symbols, std::string_view owner)
 {

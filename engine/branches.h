@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ramivex {
 
@@ -24,47 +24,69 @@ inline bool IsBranchSymbol(char symbol)
 }
 
 // What a "[" saves of a turtle and its "]" restores: the exact integer position, the heading
-// (its value, and the slot of the turtle's heading cache that held it, kept apart because a
-// value that did not fit into the cache has no slot of its own), and the pen colour with its
-// code.
+// (the slot of the turtle's heading cache that holds it, and its value, read only for a
+// heading that did not fit into the cache and so has no slot of its own), and the pen colour
+// by its code, from which the turtle knows the colour.
 struct SavedTurtle {
     Point at;
     double degrees = 0.0;
     std::int32_t slot = 0;
     std::int32_t colourCode = 0;
-    Colour pen = kBlack;
 };
 
 // The memory a walk holds per level of nesting.
 inline constexpr std::uint64_t kBytesPerBranch = sizeof(SavedTurtle);
 
-// The saved states of a walk, innermost last. Room for the deepest nesting is reserved
-// before the walk, so a walk within it allocates nothing; a deeper one still works.
+// The saved states of a walk, innermost last, in one block of memory. Room for the deepest
+// nesting is reserved before the walk, so a walk within it allocates nothing and a push or a
+// pop is a pointer step; a deeper walk still works, the block growing as it must.
 class BranchStack {
 public:
-    // Throws std::bad_alloc when the memory is not there.
-    void Reserve(std::uint64_t nesting) { states_.reserve(static_cast<std::size_t>(nesting)); }
+    BranchStack() = default;
+    BranchStack(const BranchStack&) = delete;
+    BranchStack& operator=(const BranchStack&) = delete;
 
-    void Push(const SavedTurtle& state) { states_.push_back(state); }
+    BranchStack(BranchStack&& other) noexcept { Swap(other); }
 
-    // False, leaving `state` as it is, when nothing is saved: a "]" without a "[" before it
-    // restores nothing.
-    bool Pop(SavedTurtle& state)
+    BranchStack& operator=(BranchStack&& other) noexcept
     {
-        if (states_.empty())
-            return false;
-        state = states_.back();
-        states_.pop_back();
-        return true;
+        Swap(other);
+        return *this;
     }
 
-    std::size_t Depth() const { return states_.size(); }
+    ~BranchStack();
+
+    // Makes room for `nesting` states in all, keeping those saved. Throws std::bad_alloc when
+    // the memory is not there.
+    void Reserve(std::uint64_t nesting);
+
+    // Throws std::bad_alloc when the stack must grow and the memory is not there.
+    void Push(const SavedTurtle& state)
+    {
+        if (top_ == end_) [[unlikely]]
+            Grow();
+        std::construct_at(top_, state);
+        ++top_;
+    }
+
+    // The innermost state, taken off the stack; it stays readable until the next Push or
+    // Reserve. Null when nothing is saved: a "]" without a "[" before it restores nothing.
+    const SavedTurtle* Pop() { return top_ == states_ ? nullptr : --top_; }
+
+    std::size_t Depth() const { return static_cast<std::size_t>(top_ - states_); }
 
     // Forgets the saved states and keeps the room.
-    void Clear() { states_.clear(); }
+    void Clear() { top_ = states_; }
+
+    // Exchanges the states and the room with `other`'s.
+    void Swap(BranchStack& other) noexcept;
 
 private:
-    std::vector<SavedTurtle> states_;
+    void Grow();
+
+    SavedTurtle* states_ = nullptr;
+    SavedTurtle* top_ = nullptr;
+    SavedTurtle* end_ = nullptr;
 };
 
 // Empty when every "]" of `symbols` closes an earlier "[" and every "[" is closed; otherwise

@@ -29,6 +29,20 @@ inline constexpr std::array<ColourScheme, 4> kColourSchemes { {
     { kBlack, kBlack },
 } };
 
+// The colours the codes "0" to "9" select in colour mode.
+inline constexpr std::array<Colour, 10> ColourPalette {
+    0x0000FF, // 0 red
+    0x00A5FF, // 1 orange
+    0x00FFFF, // 2 yellow
+    0x00FF00, // 3 lime
+    0xFFFF00, // 4 cyan
+    0xFF0000, // 5 blue
+    0xDB7093, // 6 medium purple
+    0xFF00FF, // 7 magenta
+    0xB469FF, // 8 hot pink
+    0xFFFFFF, // 9 white
+};
+
 constexpr std::uint8_t RedOf(Colour colour)
 {
     return static_cast<std::uint8_t>(colour & 0xFF);

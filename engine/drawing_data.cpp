@@ -1,6 +1,10 @@
 #include "engine/drawing_data.h"
 
+#include "engine/drawing_area.h"
+
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace ramivex {
 
@@ -29,14 +33,18 @@ DrawingData CheckDrawingData(
     data.y0 = y0.value_or(data.y0);
     data.displacement = displacement.value_or(data.displacement);
 
-    auto fail = [&data](const char* message, DrawingField field) {
-        data.error = { message, ErrorKind::DrawingData };
+    auto fail = [&data](std::string message, DrawingField field) {
+        data.error = { std::move(message), ErrorKind::DrawingData };
         data.failedField = field;
     };
-    if (!x0 || *x0 < 0 || *x0 > 999)
-        fail("Initial X-coordinate must be between 0 and 999", DrawingField::X0);
-    else if (!y0 || *y0 < 0 || *y0 > 649)
-        fail("Initial Y-coordinate must be between 0 and 649", DrawingField::Y0);
+    constexpr std::int32_t xLast = kDrawingWidth - 1;
+    constexpr std::int32_t yLast = kDrawingHeight - 1;
+    if (!x0 || *x0 < 0 || *x0 > xLast)
+        fail("Initial X-coordinate must be between 0 and " + std::to_string(xLast),
+            DrawingField::X0);
+    else if (!y0 || *y0 < 0 || *y0 > yLast)
+        fail("Initial Y-coordinate must be between 0 and " + std::to_string(yLast),
+            DrawingField::Y0);
     else if (!displacement || *displacement < 2)
         fail("Displacement must be greater than 1", DrawingField::Displacement);
     return data;

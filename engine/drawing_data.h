@@ -19,10 +19,11 @@ struct DrawingData {
     DrawingField failedField = DrawingField::None;
 };
 
-// Reads all three texts, then checks x0 (0..999), y0 (0..649) and the displacement (2 or
-// more) in that order; the first failure only. An empty text keeps the default (-1, -1, 0),
-// so an empty box always fails; a text that is not a plain decimal numeral up to 2147483647
-// (a sign, a blank, more than 255 characters) counts as out of range.
+// Reads all three texts, then checks that x0 and y0 name a pixel of the drawing area
+// (kDrawingWidth by kDrawingHeight) and that the displacement is 2 or more, in that order;
+// the first failure only, its message naming the range. An empty text keeps the default
+// (-1, -1, 0), so an empty box always fails; a text that is not a plain decimal numeral up to
+// 2147483647 (a sign, a blank, more than 255 characters) counts as out of range.
 DrawingData CheckDrawingData(
     std::string_view x0Text, std::string_view y0Text, std::string_view displacementText);
 

@@ -47,4 +47,14 @@ public:
     virtual bool ShowsOnlyItsArea() const { return true; }
 };
 
+// Fills the surface with `background` inside a one-pixel silver frame along its outermost
+// pixels.
+inline void ClearDrawing(DrawingSurface& surface, Colour background)
+{
+    surface.SetPenWidth(1);
+    surface.SetPenColour(kSilver);
+    surface.SetBrushColour(background);
+    surface.Rectangle(0, 0, surface.Width(), surface.Height());
+}
+
 } // namespace ramivex

@@ -1,7 +1,8 @@
 #include "engine/explore_view.h"
 
 #include "engine/branches.h"
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
+#include "engine/internal/saturating.h"
 #include "engine/turtle.h"
 
 #include <algorithm>
@@ -29,10 +30,10 @@ public:
     // False when cancelled.
     bool Add(std::uint64_t count)
     {
-        done_ = SaturatingSum(done_, count);
+        done_ = SaturatingAdd(done_, count);
         if (done_ < next_)
             return true;
-        next_ = SaturatingSum(done_ - done_ % kProgressInterval, kProgressInterval);
+        next_ = SaturatingAdd(done_ - done_ % kProgressInterval, kProgressInterval);
         return !progress_ || progress_(done_);
     }
 
@@ -216,25 +217,91 @@ bool ExploreGeneration(const GenerationMap& map, std::int32_t iterations, Walk& 
         });
 }
 
+// Draws one subtree from (0, 0) at a heading into a footprint of samples: its pieces down
+// to half a sample, so that stamping the footprint where the subtree lies is within a
+// sample of drawing it.
+class FootprintWalk {
+public:
+    FootprintWalk(PathSummaries& summaries, const FractalJob& job, double heading,
+        Coordinate samplesPerStep, Vector2 start, SampleBits& bits)
+        : turtle_(job)
+        , summaries_(summaries)
+        , scale_(samplesPerStep)
+        , start_(start)
+        , bits_(bits)
+    {
+        turtle_.heading = heading;
+    }
+
+    bool Symbols(const char* symbols, std::size_t count)
+    {
+        turtle_.Walk(
+            symbols, count, [this](const Vector2& from, const Vector2& to) { Draw(from, to); });
+        return true;
+    }
+
+    GenerationMap::Enter Decide(unsigned char symbol, std::int32_t depth)
+    {
+        const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
+        if (summary == nullptr || !summary->balanced)
+            return GenerationMap::Enter::Yes;
+        const Coordinate radius = summary->radius * scale_;
+        if (radius >= (summary->hasMove ? kDetailSamples / 4 : kDetailSamples))
+            return GenerationMap::Enter::Yes;
+        const Direction& heading = turtle_.Heading();
+        const Vector2 first = Rotate(summary->firstLine, heading);
+        const Vector2 last = Rotate(summary->lastLine, heading);
+        const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
+        const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
+        turtle_.Pass(*summary);
+        if (summary->hasLine)
+            Draw(from, to);
+        return GenerationMap::Enter::Passed;
+    }
+
+private:
+    static constexpr Coordinate kDetailSamples = 0.5L;
+
+    void Draw(const Vector2& from, const Vector2& to)
+    {
+        bits_.Line(static_cast<double>(from.x * scale_ + start_.x),
+            static_cast<double>(from.y * scale_ + start_.y),
+            static_cast<double>(to.x * scale_ + start_.x),
+            static_cast<double>(to.y * scale_ + start_.y), [](int, int) {});
+    }
+
+    PathTurtle turtle_;
+    PathSummaries& summaries_;
+    Coordinate scale_;
+    Vector2 start_;
+    SampleBits& bits_;
+};
+
 // The drawing of a view: the sink of the expansion and the question asked before each
-// subtree.
+// subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
+// colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
+// stamped wherever they come again; lines shorter than a pixel go in as coverage too.
 class ViewWalk {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
-        VectorSink& sink, const ProgressCallback& progress)
-        : turtle_(job)
+        VectorSink& sink, const ProgressCallback& progress, bool pieces)
+        : map_(map)
+        , job_(job)
+        , turtle_(job)
         , summaries_(map, job.angle, turtle_.ColourMode())
         , view_(view)
         , sink_(sink)
         , progress_(progress)
+        , pieces_(pieces)
     {
     }
 
     bool Symbols(const char* symbols, std::size_t count)
     {
         statistics.symbolsWalked += count;
-        turtle_.Walk(symbols, count,
-            [this](const Vector2& from, const Vector2& to) { Draw(from, to, turtle_.code); });
+        turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
+            Draw(from, to, turtle_.code, false);
+        });
         return progress_.Add(count);
     }
 
@@ -254,6 +321,10 @@ public:
             ++statistics.subtreesPassed;
             return Pass(*summary);
         }
+        const bool dense = pieces_ && Dense(*summary, radius);
+        if (dense && radius < kStampPixels && summary->hasLine
+            && (!turtle_.ColourMode() || summary->lastCode < 0) && Stamp(symbol, depth, *summary))
+            return Pass(*summary);
         // Gaps that moves leave between lines show down to a fraction of a pixel.
         if (radius >= (summary->hasMove ? kDetailPixels / 4 : kDetailPixels))
             return GenerationMap::Enter::Yes;
@@ -268,7 +339,7 @@ public:
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
         turtle_.Pass(*summary);
         if (summary->hasLine)
-            Draw(from, to, code);
+            Draw(from, to, code, dense);
         return Count(summary->symbols);
     }
 
@@ -288,7 +359,9 @@ private:
         return progress_.Add(symbols) ? GenerationMap::Enter::Passed : GenerationMap::Enter::Stop;
     }
 
-    void Draw(const Vector2& from, const Vector2& to, std::int8_t code)
+    // A line; `piece` when it stands for a subtree below the detail, which may go to the
+    // sink's pieces.
+    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece)
     {
         const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
         const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
@@ -298,14 +371,117 @@ private:
             || std::max(y1, y2) < -1.5 || std::min(y1, y2) > view_.height + 1.5)
             return;
         ++statistics.linesDrawn;
+        // Lines far below a pixel join as the pieces do; a subtree's piece only goes in where
+        // the subtree is dense.
+        const double length = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
+        if (pieces_ && (piece ? length < 1 : length < kTinyLine))
+            if (PieceMask* mask = sink_.Pieces()) {
+                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+                return;
+            }
         sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
     }
 
+    // Whether the subtree, `radius` pixels across, holds so many steps that its lines fill
+    // its disc many times over: only there do pieces go in as coverage, where how single
+    // strokes end and join no longer shows.
+    bool Dense(const PathSummaries::Summary& summary, Coordinate radius) const
+    {
+        return static_cast<Coordinate>(summary.symbols) * view_.scale
+            >= kDenseLength * std::max<Coordinate>(radius * radius, 1);
+    }
+
+    static constexpr Coordinate kDenseLength = 64;
+    // The square of a sample's side.
+    static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
+
+    // Stamps the subtree that starts here from its footprint; false where it has none: the
+    // first time a subtree is met it is drawn as usual, the second time its footprint is
+    // made, and past kMostFootprints no more are.
+    bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    {
+        PieceMask* mask = sink_.Pieces();
+        if (mask == nullptr)
+            return false;
+        const Key key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
+        const auto found = footprints_.find(key);
+        if (found == footprints_.end()) {
+            if (footprints_.size() < kMostKeys)
+                footprints_.emplace(key, -1);
+            return false;
+        }
+        if (found->second < 0) {
+            if (made_.size() >= kMostFootprints)
+                return false;
+            found->second = static_cast<int>(made_.size());
+            made_.push_back(MakeFootprint(symbol, depth, summary));
+        }
+        const Footprint& footprint = made_[static_cast<std::size_t>(found->second)];
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
+        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
+        ++statistics.subtreesStamped;
+        mask->Stamp(footprint.bits, static_cast<int>(x) + footprint.left,
+            static_cast<int>(y) + footprint.top, turtle_.ColourOf(turtle_.code));
+        return true;
+    }
+
+    // A subtree's samples, with its start at sample (-left, -top) of the footprint.
+    struct Footprint {
+        SampleBits bits;
+        int left = 0;
+        int top = 0;
+    };
+
+    Footprint MakeFootprint(
+        unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    {
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const Coordinate scale = view_.scale * kSamples;
+        const Vector2 centre = Rotate(summary.centre, turtle_.Heading());
+        // The disc and half a line's width around it, and a sample for the rounding.
+        const Coordinate reach = summary.radius * scale + kSamples / 2 + 2;
+        Footprint footprint;
+        footprint.left = static_cast<int>(std::floor(centre.x * scale - reach));
+        footprint.top = static_cast<int>(std::floor(centre.y * scale - reach));
+        const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
+        footprint.bits = SampleBits(side, side);
+        FootprintWalk walk(summaries_, job_, turtle_.heading, scale,
+            { -static_cast<Coordinate>(footprint.left), -static_cast<Coordinate>(footprint.top) },
+            footprint.bits);
+        Explore(map_, walk, symbol, depth);
+        return footprint;
+    }
+
+    static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
+    static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
+
+    struct Key {
+        unsigned char symbol;
+        std::int32_t depth;
+        std::uint64_t heading;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return static_cast<std::size_t>((key.heading * 0x9E3779B97F4A7C15ull)
+                ^ (static_cast<std::uint64_t>(key.depth) << 8 | key.symbol));
+        }
+    };
+
+    const GenerationMap& map_;
+    const FractalJob& job_;
     PathTurtle turtle_;
     PathSummaries summaries_;
     ExploreView view_;
     VectorSink& sink_;
     ProgressCount progress_;
+    bool pieces_;
+    // Per subtree and heading: -1 when met once, else the index of its footprint.
+    std::unordered_map<Key, int, KeyHash> footprints_;
+    std::vector<Footprint> made_;
 };
 
 // The box of the drawn lines, from a box of points known to be on lines: a subtree is
@@ -654,7 +830,7 @@ DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const Rewriting& r
     if (!rewriting.Fits())
         return DrawOutcome::Finished;
     const GenerationMap& map = rewriting.Map();
-    ViewWalk walk(map, job, view, sink, progress);
+    ViewWalk walk(map, job, view, sink, progress, detail == ViewDetail::LevelOfDetail);
     const bool complete = detail == ViewDetail::Full ? map.Expand(job.iterations,
                               [&walk](const char* symbols, std::size_t count) {
                                   return walk.Symbols(symbols, count);

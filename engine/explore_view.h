@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/drawing_area.h"
 #include "engine/path_summaries.h"
 #include "engine/rewriting.h"
 #include "engine/vector_sink.h"
@@ -19,8 +20,8 @@ namespace ramivex {
 
 // The part of the path a picture shows: device = (path - origin) * scale.
 struct ExploreView {
-    int width = 1000;
-    int height = 650;
+    int width = kDrawingWidth;
+    int height = kDrawingHeight;
     Vector2 origin; // the path point at the top left corner of the picture
     Coordinate scale = 1; // device pixels per step
 };
@@ -71,11 +72,16 @@ enum class ViewDetail {
 
 inline constexpr Coordinate kDetailPixels = 0.5L;
 
+// Into a sink that takes pieces (VectorSink::Pieces), subtrees of one colour whose disc has
+// a radius below this are stamped from a footprint drawn at a sixteenth of a pixel.
+inline constexpr Coordinate kStampPixels = 4.0L;
+
 // What a view's drawing did, for measurements.
 struct ViewStatistics {
     std::uint64_t symbolsWalked = 0;
     std::uint64_t subtreesPassed = 0; // outside the view
     std::uint64_t subtreesDrawnAsLines = 0; // below the detail
+    std::uint64_t subtreesStamped = 0; // from footprints, into a sink that takes pieces
     std::uint64_t linesDrawn = 0;
 };
 

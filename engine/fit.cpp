@@ -1,6 +1,6 @@
 #include "engine/fit.h"
 
-#include "engine/line_box.h"
+#include "engine/internal/line_box.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/drawing_area.h"
 #include "engine/rewriting.h"
 
 #include <cstdint>
@@ -10,8 +11,8 @@ namespace ramivex {
 // The drawing area a fit places a drawing in: the drawn lines must lie in the pixels
 // margin+1 .. width-2-margin and margin+1 .. height-2-margin, inside the one-pixel frame.
 struct FitArea {
-    int width = 1000;
-    int height = 650;
+    int width = kDrawingWidth;
+    int height = kDrawingHeight;
     int margin = 5;
 };
 

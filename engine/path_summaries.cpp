@@ -1,5 +1,7 @@
 #include "engine/path_summaries.h"
 
+#include "engine/internal/saturating.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -103,7 +105,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
     std::vector<Trunk> trunks;
     for (const char child : map_.Expansion(symbol)) {
         if (child == '[' || child == ']') {
-            whole.symbols = SaturatingSum(whole.symbols, 1);
+            whole.symbols = SaturatingAdd(whole.symbols, 1);
             if (child == '[') {
                 trunks.push_back({ at, turn, direction, code });
                 continue;
@@ -138,7 +140,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
             whole.balanced = false;
             break;
         }
-        whole.symbols = SaturatingSum(whole.symbols, part.symbols);
+        whole.symbols = SaturatingAdd(whole.symbols, part.symbols);
         whole.hasMove = whole.hasMove || part.hasMove;
         if (part.hasLine) {
             if (!whole.hasLine) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -101,12 +101,5 @@ private:
     // The discs of the children being composed, for every level of the recursion.
     std::vector<Placed> placed_;
 };
-
-// Adds without overflow, saturating at UINT64_MAX.
-inline std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b)
-{
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
-}
 
 } // namespace ramivex

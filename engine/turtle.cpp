@@ -54,20 +54,13 @@ bool FarFromHalfway(double product)
 
 } // namespace
 
-void ClearDrawing(DrawingSurface& surface, Colour background)
-{
-    surface.SetPenWidth(1);
-    surface.SetPenColour(kSilver);
-    surface.SetBrushColour(background);
-    surface.Rectangle(0, 0, surface.Width(), surface.Height());
-}
-
 Turtle::Turtle(DrawingSurface& surface, const TurtleSettings& settings)
     : surface_(surface)
     , displacement_(static_cast<double>(settings.displacement))
     , angle_(settings.angle)
     , colourMode_(settings.drawColour == settings.backColour)
     , penColour_(colourMode_ ? kLime : settings.drawColour)
+    , firstColour_(penColour_)
     , at_(settings.start)
 {
     HoldBiased();
@@ -79,12 +72,6 @@ Turtle::Turtle(DrawingSurface& surface, const TurtleSettings& settings)
     surface_.SetPenWidth(1);
     surface_.SetPenColour(penColour_);
     surface_.MoveTo(at_);
-}
-
-void Turtle::HoldFar()
-{
-    xb_ = std::numeric_limits<double>::quiet_NaN();
-    yb_ = xb_;
 }
 
 void Turtle::StepByFormula(const HeadingState& state, bool draw)
@@ -156,12 +143,19 @@ void Turtle::RestoreHeadingAndColour(const SavedTurtle& saved)
 {
     // A value that had no slot of its own when saved has none now: the cache was full then
     // and stays so. It goes back into the uncached slot.
-    heading_ = saved.slot != kUncached ? saved.slot : StateOf(saved.degrees);
-    if (saved.pen != penColour_ || saved.colourCode != colourCode_) {
+    if (saved.slot == kUncached)
+        heading_ = StateOf(saved.degrees);
+    if (saved.colourCode != colourCode_) {
         colourCode_ = saved.colourCode;
-        penColour_ = saved.pen;
+        penColour_ = PenOf(colourCode_);
         surface_.SetPenColour(penColour_);
     }
+}
+
+Colour Turtle::PenOf(std::int32_t colourCode) const
+{
+    return colourCode == kFirstColour ? firstColour_
+                                      : ColourPalette[static_cast<std::size_t>(colourCode)];
 }
 
 void Turtle::Jump(Point to, std::int32_t slot, std::int32_t colourCode)

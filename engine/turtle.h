@@ -15,28 +15,10 @@
 
 namespace ramivex {
 
-// The colours the codes "0" to "9" select in colour mode.
-inline constexpr std::array<Colour, 10> ColourPalette {
-    0x0000FF, // 0 red
-    0x00A5FF, // 1 orange
-    0x00FFFF, // 2 yellow
-    0x00FF00, // 3 lime
-    0xFFFF00, // 4 cyan
-    0xFF0000, // 5 blue
-    0xDB7093, // 6 medium purple
-    0xFF00FF, // 7 magenta
-    0xB469FF, // 8 hot pink
-    0xFFFFFF, // 9 white
-};
-
 // The heading after the turn `turn` ("+" or "-") from `degrees`, as every walk turns: "+"
 // gives degrees - angle plus 360 when that falls below -360, "-" gives degrees + angle less
 // 360 when that passes 360.
 double TurnedHeading(double degrees, double angle, char turn);
-
-// Fills the surface with `background` inside a one-pixel silver frame along its outermost
-// pixels.
-void ClearDrawing(DrawingSurface& surface, Colour background);
 
 // Everything a walk starts from besides the symbols.
 struct TurtleSettings {
@@ -61,18 +43,14 @@ struct TurtleSettings {
 // when that falls below -360; a "-" makes it h + angle and subtracts 360 only when that
 // passes 360; the heading is never normalised otherwise.
 //
-// The position is held in 64 bits, not 32, so a walk that goes billions of pixels away stays
-// meaningful and comes back to where it should. x and y enter the sums as doubles, exact up
-// to 2^53 pixels from the corner; farther out the sums are rounded to the coarser spacing of
-// doubles there. A step that would end more than 2^62 pixels from the corner along either
+// The position is held in 64 bits; x and y enter the sums as doubles, exact up to 2^53 pixels
+// from the corner. A step that would end more than 2^62 pixels from the corner along either
 // axis stops the walk: it is not drawn, and every later symbol is ignored.
 //
-// Cosine and sine are worked out once per heading value the walk visits, not once per step:
-// the products cos(r) * D and sin(r) * D are cached with the heading, and every step still
-// adds and rounds, so the points are exactly those of the formula. The heading after a turn
-// depends only on the heading before, so turns follow cached links. A walk that keeps
-// reaching new heading values (an angle that drifts in floating point) caches at most
-// kMaxCachedHeadings of them and computes the rest at each turn.
+// The products cos(r) * D and sin(r) * D are cached per heading value, at most
+// kMaxCachedHeadings of them, and turns follow cached links; every step still adds and
+// rounds, so the points are exactly those of the formula. docs/engine.md explains the fast
+// step and why it is the formula's.
 class Turtle {
 public:
     static constexpr std::size_t kMaxCachedHeadings = 4096;
@@ -150,60 +128,22 @@ public:
     void ReserveBranches(std::uint64_t nesting) { branches_.Reserve(nesting); }
 
     // Exchanges the turtle's saved states, and their room, with `other`'s.
-    void SwapBranches(BranchStack& other) noexcept { std::swap(branches_, other); }
+    void SwapBranches(BranchStack& other) noexcept { branches_.Swap(other); }
 
     // The states saved by "[" and not yet restored.
     std::size_t BranchDepth() const { return branches_.Depth(); }
 
-    // What a walk that passes over whole stretches of symbols without walking them (see
-    // SubtreeSummaries) needs of the turtle: heading values by their slot in the cache, the
-    // colour as a code, the step of a heading where it does not depend on the position, and
-    // a jump to where such a stretch ends.
-
-    // The slot of a heading that has none: nothing is known of its steps or turns.
-    static constexpr std::int32_t kNoSlot = 0;
-    // The colour code of the first pen colour; the digits are the codes 0 to 9.
-    static constexpr std::int32_t kFirstColour = 10;
-    // Steps from positions within this distance of the corner along both axes, 2^40, are
-    // what StepIfExact describes.
-    static constexpr std::int64_t kExactReach = std::int64_t { 1 } << 40;
-
-    std::int32_t HeadingSlot() const { return heading_; }
-
-    // The slot of the heading that `turn` ("+" or "-") leads to from `slot`, kNoSlot when
-    // `slot` is kNoSlot or the heading reached does not fit into the cache. Never changes
-    // the walk's own heading.
-    std::int32_t SlotAfter(std::int32_t slot, char turn);
-
-    // True when a step at the heading of `slot` moves by the same integer vector, `step`,
-    // from every integer position within kExactReach of the corner along both axes, as the
-    // formula computes it: then the product cos(r) * D (and sin(r) * D) is more than 2^-12
-    // from halfway between two integers. The sum with a position below 2^40 in magnitude
-    // has an ulp of at most 2^-12, so its rounding to a double moves it by at most 2^-13,
-    // never across the halfway point that the exact sum stays more than 2^-12 away from;
-    // both then round to the position plus the product rounded. A product at or near a
-    // halfway value (cos(60) * D with D odd, for one) rounds by the parity of the position
-    // and gives false, as does kNoSlot.
-    bool StepIfExact(std::int32_t slot, Point& step) const
-    {
-        if (slot <= kNoSlot || static_cast<std::size_t>(slot) >= exactSteps_.size())
-            return false;
-        const ExactStep& exact = exactSteps_[static_cast<std::size_t>(slot)];
-        step = exact.step;
-        return exact.exact;
-    }
-
-    bool ColourMode() const { return colourMode_; }
-
-    std::int32_t ColourCode() const { return colourCode_; }
-
-    // Continues the walk at `to` with the heading of `slot` (not kNoSlot) and the colour of
-    // `colourCode`, as if the symbols between had been walked without drawing: the pen moves
-    // to `to`, and takes the new colour when it changed. `to` must be at most 2^62 from the
-    // corner along both axes.
-    void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
+    // The turtle as a walk that passes over whole stretches of symbols without walking them
+    // sees it (see SubtreeSummaries).
+    class PassingView;
+    PassingView Passing();
 
 private:
+    // The slot of a heading that has none, and the colour code of the first pen colour (the
+    // digits are the codes 0 to 9).
+    static constexpr std::int32_t kNoSlot = 0;
+    static constexpr std::int32_t kFirstColour = 10;
+
     // A heading value with the step it makes and, once known, the headings the two turns
     // lead to.
     struct HeadingState {
@@ -229,25 +169,19 @@ private:
     // Adding 1.5 * 2^52 to a number below 2^51 leaves no fraction bits: the sum is the number
     // rounded to an integer, halfway cases to the even one, plus the bias.
     static constexpr double kBias = 6755399441055744.0;
-    // Positions are held biased up to this distance from the corner, 2^50.
+    // Positions are held biased exactly up to this distance from the corner, 2^50.
     static constexpr double kNear = 1125899906842624.0;
 
-    // A step by the formula: nx = round(fl(cos(r) * D + x)), ny = round(fl(y - sin(r) * D)),
-    // where the sum is rounded to a double first and that double to an integer.
-    //
-    // Near the corner the position is held biased, xb = x + kBias, and one addition
-    // xb + cos(r) * D rounds the exact sum x + cos(r) * D to an integer directly. The two
-    // differ only where the double sum lands exactly halfway between two integers while the
-    // exact sum does not: that needs the product within half a unit in the last place of
-    // the sum of a halfway value, which the heading's `exactBelow` rules out (it depends on
-    // the product and the size of the position only). Elsewhere, and far out, the step goes
-    // by the formula itself.
+    // A step by the formula: nx = round(fl(cos(r) * D + x)), ny = round(fl(y - sin(r) * D)).
+    // Within the heading's `exactBelow` of the corner the biased position rounds the exact
+    // sum in one addition, which gives the same integers there (docs/engine.md); elsewhere
+    // the step goes by the formula itself.
     template <bool draw> void Step()
     {
         const HeadingState& state = headings_[static_cast<std::size_t>(heading_)];
         const double xFromCorner = std::fabs(xb_ - kBias);
         const double yFromCorner = std::fabs(yb_ - kBias);
-        // False for the NaN that the biased position holds far out or once stopped.
+        // False far out, and for the NaN that the biased position holds once stopped.
         if ((xFromCorner < yFromCorner ? yFromCorner : xFromCorner) < state.exactBelow) [[likely]] {
             xb_ += state.dx;
             yb_ -= state.dy;
@@ -269,50 +203,51 @@ private:
         Point step;
     };
 
-    // Once the walk has stopped, brackets do nothing either.
+    std::int32_t SlotAfter(std::int32_t slot, char turn);
+    void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
+
+    // Once the walk has stopped, brackets do nothing either. Only a heading without a slot
+    // needs its value saved, and that heading is the one the uncached slot holds.
     void Save()
     {
         if (!stopped_)
-            branches_.Push({ at_, Heading(), heading_, colourCode_, penColour_ });
+            branches_.Push({ at_, headings_[kUncached].degrees, heading_, colourCode_ });
     }
 
-    // The common case inline: the heading has its slot and the colour is the same.
+    // The common case inline: the heading has its slot and the colour is the same. The pen
+    // colour follows from its code, so the codes alone tell whether it changes.
     void Restore()
     {
-        SavedTurtle saved;
-        if (stopped_ || !branches_.Pop(saved)) [[unlikely]]
+        if (stopped_) [[unlikely]]
             return;
-        at_ = saved.at;
+        const SavedTurtle* const saved = branches_.Pop();
+        if (saved == nullptr) [[unlikely]]
+            return;
+        at_ = saved->at;
         HoldBiased();
-        if (saved.slot == kUncached || saved.pen != penColour_ || saved.colourCode != colourCode_)
-            [[unlikely]]
-            RestoreHeadingAndColour(saved);
-        else
-            heading_ = saved.slot;
+        heading_ = saved->slot;
+        if ((saved->slot == kUncached) | (saved->colourCode != colourCode_)) [[unlikely]]
+            RestoreHeadingAndColour(*saved);
         surface_.MoveTo(at_);
     }
 
     void RestoreHeadingAndColour(const SavedTurtle& saved);
     void StepByFormula(const HeadingState& state, bool draw);
 
-    // at_ + kBias within kNear of the corner, else NaN.
+    // Within kNear of the corner the sum is exact. From kNear on it rounds, but rounding is
+    // monotonic, so xb_ - kBias stays at least kNear in magnitude there, and Step, whose
+    // bound `exactBelow` is at most kNear, goes by the formula: no test is needed here.
     void HoldBiased()
     {
-        const auto x = static_cast<double>(at_.x);
-        const auto y = static_cast<double>(at_.y);
-        if (std::fabs(x) < kNear && std::fabs(y) < kNear) [[likely]] {
-            xb_ = x + kBias;
-            yb_ = y + kBias;
-        } else {
-            HoldFar();
-        }
+        xb_ = static_cast<double>(at_.x) + kBias;
+        yb_ = static_cast<double>(at_.y) + kBias;
     }
 
-    void HoldFar();
     std::int32_t Turn(std::size_t side);
     std::int32_t StateOf(double degrees, bool overwriteUncached = true);
     static double TurnedDegrees(double degrees, double angle, std::size_t side);
     void ChooseColour(char digit);
+    Colour PenOf(std::int32_t colourCode) const;
 
     DrawingSurface& surface_;
     double displacement_;
@@ -320,9 +255,11 @@ private:
     bool colourMode_;
     bool stopped_ = false;
     Colour penColour_;
+    // The pen colour of the colour code kFirstColour.
+    Colour firstColour_;
     std::int32_t colourCode_ = kFirstColour;
     Point at_;
-    // at_ + kBias within kNear of the corner, else NaN.
+    // at_ + kBias, exact within kNear of the corner (see HoldBiased); NaN once stopped.
     double xb_;
     double yb_;
     std::int32_t heading_;
@@ -333,6 +270,69 @@ private:
     std::unordered_map<std::uint64_t, std::int32_t> slots_;
     BranchStack branches_;
 };
+
+// What a walk that passes over whole stretches of symbols without walking them needs of the
+// turtle: heading values by their slot in the cache, the colour as a code, the step of a
+// heading where it does not depend on the position, and a jump to where such a stretch ends.
+// It stays valid as long as its turtle.
+class Turtle::PassingView {
+public:
+    // The slot of a heading that has none: nothing is known of its steps or turns.
+    static constexpr std::int32_t kNoSlot = Turtle::kNoSlot;
+    // The colour code of the first pen colour; the digits are the codes 0 to 9.
+    static constexpr std::int32_t kFirstColour = Turtle::kFirstColour;
+    // Steps from positions within this distance of the corner along both axes, 2^40, are
+    // what StepIfExact describes.
+    static constexpr std::int64_t kExactReach = std::int64_t { 1 } << 40;
+
+    explicit PassingView(Turtle& turtle)
+        : turtle_(turtle)
+    {
+    }
+
+    std::int32_t HeadingSlot() const { return turtle_.heading_; }
+
+    // The slot of the heading that `turn` ("+" or "-") leads to from `slot`, kNoSlot when
+    // `slot` is kNoSlot or the heading reached does not fit into the cache. Never changes
+    // the walk's own heading.
+    std::int32_t SlotAfter(std::int32_t slot, char turn) { return turtle_.SlotAfter(slot, turn); }
+
+    // True when a step at the heading of `slot` moves by the same integer vector, `step`,
+    // from every integer position within kExactReach of the corner along both axes, as the
+    // formula computes it: when cos(r) * D and sin(r) * D are more than 2^-12 from halfway
+    // between two integers. False for kNoSlot and for a product at or near a halfway value
+    // (cos(60) * D with D odd), which rounds by the parity of the position. docs/engine.md
+    // explains why steps are exact below 2^40.
+    bool StepIfExact(std::int32_t slot, Point& step) const
+    {
+        if (slot <= kNoSlot || static_cast<std::size_t>(slot) >= turtle_.exactSteps_.size())
+            return false;
+        const ExactStep& exact = turtle_.exactSteps_[static_cast<std::size_t>(slot)];
+        step = exact.step;
+        return exact.exact;
+    }
+
+    bool ColourMode() const { return turtle_.colourMode_; }
+
+    std::int32_t ColourCode() const { return turtle_.colourCode_; }
+
+    // Continues the walk at `to` with the heading of `slot` (not kNoSlot) and the colour of
+    // `colourCode`, as if the symbols between had been walked without drawing: the pen moves
+    // to `to`, and takes the new colour when it changed. `to` must be at most 2^62 from the
+    // corner along both axes.
+    void Jump(Point to, std::int32_t slot, std::int32_t colourCode)
+    {
+        turtle_.Jump(to, slot, colourCode);
+    }
+
+private:
+    Turtle& turtle_;
+};
+
+inline Turtle::PassingView Turtle::Passing()
+{
+    return PassingView(*this);
+}
 
 // Clears the surface with the background colour, then walks the symbols from the start
 // point with heading 0.

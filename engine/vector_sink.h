@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/colour.h"
+#include "engine/piece_mask.h"
 
 namespace ramivex {
 
@@ -13,6 +14,13 @@ public:
     virtual ~VectorSink() = default;
 
     virtual void Line(double x1, double y1, double x2, double y2, Colour colour) = 0;
+
+    // Where a view may put lines shorter than a pixel, and whole small subtrees, as coverage
+    // instead of handing them to Line; null (as here) when every line must come to Line, as
+    // for vector output. Asked before each use, so that a sink can first finish the lines it
+    // holds and drawing order stays; Line comes after pieces only once the sink has put them
+    // into the picture.
+    virtual PieceMask* Pieces() { return nullptr; }
 };
 
 } // namespace ramivex

@@ -5,6 +5,7 @@
 
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
+#include "engine/testing/scratch_folder.h"
 #include "fuzz/fuzz_input.h"
 
 #include <cstdlib>
@@ -195,21 +196,14 @@ void CheckLines(const std::vector<std::string>& lines)
 // The bytes of a save are those of the next open.
 void CheckFileAccess(std::string_view bytes)
 {
-    // Made once and removed at exit; never destroyed, so the exit handler can still use it.
-    static const std::string* const path = [] {
-        std::string pattern = "/dev/shm/ramivex-fuzz-XXXXXX";
-        if (::access("/dev/shm", W_OK) != 0)
-            pattern = "/tmp/ramivex-fuzz-XXXXXX";
-        Require(::mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
-        std::atexit([] {
-            ::unlink(path->c_str());
-            ::rmdir(path->substr(0, path->rfind('/')).c_str());
-        });
-        return new std::string(pattern + "/definition.rvl");
-    }();
-    Require(WriteFileAtomically(*path, bytes).Ok(), "a scratch file can be written");
+    // Made once and removed at exit.
+    static const testing::ScratchFolder folder(
+        "ramivex-fuzz", testing::ScratchFolder::InMemoryWherePossible());
+    Require(folder.Made(), "a scratch folder can be made");
+    const std::string path = (folder / "definition.rvl").string();
+    Require(WriteFileAtomically(path, bytes).Ok(), "a scratch file can be written");
     std::string read;
-    Require(ReadFileBytes(*path, read).Ok(), "a scratch file can be read");
+    Require(ReadFileBytes(path, read).Ok(), "a scratch file can be read");
     Require(read == bytes, "a saved file reads back byte for byte", Quoted(bytes));
 }
 

@@ -6,6 +6,8 @@
 // invalid one, one that needs the start point options, and a folder.
 
 #include "cli/render_command.h"
+#include "engine/ascii_case.h"
+#include "engine/testing/scratch_folder.h"
 #include "fuzz/fuzz_input.h"
 
 #include <algorithm>
@@ -37,40 +39,31 @@ const std::map<std::string, std::string>& Fixtures()
     return files;
 }
 
-// The scratch folder, made once. The renderer runs in it, and the fuzzer, whose own files
-// have relative names, in its own working directory in between.
-class ScratchFolder {
+// The scratch folder, made once with the fixtures in it. The renderer runs in it, and the
+// fuzzer, whose own files have relative names, in its own working directory in between. It
+// is removed when the fuzzer ends normally; the folder of a finding stays for a look.
+class RendererFolder {
 public:
-    ScratchFolder()
+    RendererFolder()
+        : folder_("ramivex-fuzz", testing::ScratchFolder::InMemoryWherePossible())
     {
-        std::string pattern = "/dev/shm/ramivex-fuzz-XXXXXX";
-        if (::access("/dev/shm", W_OK) != 0)
-            pattern = "/tmp/ramivex-fuzz-XXXXXX";
-        Require(::mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
-        path_ = pattern;
+        Require(folder_.Made(), "a scratch folder can be made");
         for (const auto& [name, content] : Fixtures())
-            std::ofstream(path_ + "/" + name, std::ios::binary) << content;
-        Require(::mkdir((path_ + "/d").c_str(), 0755) == 0, "a folder can be made");
+            folder_.Write(name, content);
+        Require(::mkdir((folder_ / "d").c_str(), 0755) == 0, "a folder can be made");
         home_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         Require(home_ >= 0, "the working directory can be opened");
-        // Removed when the fuzzer ends normally; the folder of a finding stays for a look.
-        static const std::string* removeAtExit = nullptr;
-        removeAtExit = new std::string(path_);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(*removeAtExit, ignored);
-        });
     }
 
     void Enter() const
     {
-        Require(::chdir(path_.c_str()) == 0, "the scratch folder can be entered");
+        Require(::chdir(folder_.Path().c_str()) == 0, "the scratch folder can be entered");
     }
 
     void Leave() const { Require(::fchdir(home_) == 0, "the working directory can be entered"); }
 
 private:
-    std::string path_;
+    testing::ScratchFolder folder_;
     int home_ = -1;
 };
 
@@ -89,10 +82,9 @@ std::vector<std::string> FolderNames(const char* folder)
     return names;
 }
 
-bool IsPictureName(std::string name)
+bool IsPictureName(std::string_view original)
 {
-    std::transform(name.begin(), name.end(), name.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = LowerAscii(original);
     // A temporary file is named ".<name>.XXXXXX": it never ends like a picture.
     return name.size() > 4 && (name.ends_with(".png") || name.ends_with(".svg"));
 }
@@ -153,8 +145,8 @@ bool IsFailureLine(std::string_view line)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace ramivex;
-    static const ScratchFolder* const scratch = new ScratchFolder;
-    scratch->Enter();
+    static const RendererFolder scratch;
+    scratch.Enter();
     FuzzInput input(data, size);
     std::vector<std::string> args = input.RestSplit('\0');
     std::string shown;
@@ -206,6 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     CheckAndRestoreFolder(status, intoFolder, shown);
-    scratch->Leave();
+    scratch.Leave();
     return 0;
 }

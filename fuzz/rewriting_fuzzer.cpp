@@ -9,10 +9,10 @@
 // transformation, and a heading; the plain walk is then a stack turtle.
 
 #include "engine/branches.h"
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
 #include "engine/rewriting.h"
-#include "engine/tests/literal_rewriting.h"
+#include "engine/testing/literal_rewriting.h"
 #include "engine/turtle.h"
 #include "fuzz/fuzz_input.h"
 #include "raster/bitmap.h"

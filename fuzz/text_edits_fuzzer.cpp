@@ -3,9 +3,9 @@
 // keep everything but the value they replace. The new lines the window writes are read back
 // by the definition reader as they were meant.
 
+#include "commands/definition_text_edits.h"
 #include "engine/definition_reader.h"
 #include "fuzz/fuzz_input.h"
-#include "ui/definition_text_edits.h"
 
 #include <algorithm>
 

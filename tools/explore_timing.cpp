@@ -48,7 +48,7 @@ public:
     {
         clock_.start();
         window_.imDraw->installEventFilter(this);
-        connect(window_.exExplore, &ramivex::ExploreController::viewShown, this,
+        connect(window_.Explorer(), &ramivex::ExploreController::viewShown, this,
             [this] { awaitingPaint_ = true; });
     }
 
@@ -118,14 +118,14 @@ private:
         awaitingPaint_ = false;
         const qint64 paintedAt = clock_.nsecsElapsed();
         if (!ready_) {
-            if (window_.exExplore->Drawing())
+            if (window_.Explorer()->Drawing())
                 return;
             ready_ = true;
             std::printf("READY %s\n", qPrintable(name_));
             std::fflush(stdout);
             return;
         }
-        if (eventAt_ < 0 || window_.exExplore->Drawing())
+        if (eventAt_ < 0 || window_.Explorer()->Drawing())
             return;
         std::printf("TIMING %s %s %.1f\n", qPrintable(name_), kind_,
             static_cast<double>(paintedAt - eventAt_) / 1e6);

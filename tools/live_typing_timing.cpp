@@ -39,7 +39,7 @@ public:
     {
         clock_.start();
         qApp->installEventFilter(this);
-        auto& live = *window_.lvDrawing;
+        auto& live = *window_.Live();
         const auto read = live.readPlan;
         live.readPlan = [this, read] {
             startedAt_ = clock_.nsecsElapsed();

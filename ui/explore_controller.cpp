@@ -1,10 +1,11 @@
 #include "ui/explore_controller.h"
 
+#include "commands/draw_job.h"
 #include "ui/bitmap_view.h"
 #include "ui/dialogs.h"
-#include "ui/draw_job.h"
 #include "ui/explore_image.h"
 #include "ui/explore_navigation.h"
+#include "ui/progress_text.h"
 #include "ui/worker_task.h"
 
 #include <QElapsedTimer>

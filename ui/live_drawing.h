@@ -1,9 +1,9 @@
 #pragma once
 
+#include "commands/draw_job.h"
 #include "engine/definition_reader.h"
 #include "engine/rewriting.h"
 #include "raster/bitmap.h"
-#include "ui/draw_job.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/qt_dialogs.h"
 
-#include "ui/file_names.h"
+#include "codec/file_names.h"
 
 #include <QDesktopServices>
 #include <QDialog>

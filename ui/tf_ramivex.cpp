@@ -1,5 +1,6 @@
 #include "ui/tf_ramivex.h"
 
+#include "codec/file_names.h"
 #include "engine/turtle.h"
 #include "ui/bitmap_view.h"
 #include "ui/data_folder.h"
@@ -7,7 +8,6 @@
 #include "ui/dialogs.h"
 #include "ui/editing_done.h"
 #include "ui/explore_controller.h"
-#include "ui/file_names.h"
 #include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
@@ -94,14 +94,14 @@ TfRamivex::TfRamivex(Dialogs& dialogs, const QStringList& arguments, QWidget* pa
     : QMainWindow(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , sDataDir(InstalledDataFolder())
+    , dataDir_(InstalledDataFolder())
     , dialogs_(dialogs)
     , arguments_(arguments)
 {
     setObjectName(QStringLiteral("fRamivex"));
     setWindowTitle(QStringLiteral("Ramivex"));
     setFont(WindowFont());
-    setWindowIcon(InstalledIcon(sDataDir));
+    setWindowIcon(InstalledIcon(dataDir_));
     setAcceptDrops(true);
 
     CreateControls();
@@ -270,7 +270,7 @@ void TfRamivex::FormCreate()
     iBackColor = kBlack;
     bOpenOnActivate = false;
     sFractalDir = QDir::toNativeSeparators(
-        DataPath(QStringLiteral("samples"), QDir::currentPath(), sDataDir));
+        DataPath(QStringLiteral("samples"), QDir::currentPath(), dataDir_));
     ClearFractal(iBackColor);
     sFractalFile.clear();
     if (!arguments_.isEmpty() && FileExtension(arguments_.front().toStdString()) == ".rvl") {
@@ -293,7 +293,7 @@ void TfRamivex::FormActivate()
 
 void TfRamivex::ClearFractal(Colour backColor)
 {
-    exExplore->Leave();
+    explore_->Leave();
     edX0->SetText(QString());
     edY0->SetText(QString());
     edD->SetText(QString());
@@ -301,7 +301,7 @@ void TfRamivex::ClearFractal(Colour backColor)
     ClearDrawing(imDraw->Picture(), backColor);
     imDraw->Refresh();
     // A blank area has no picture to save.
-    pcDrawn.reset();
+    drawnPicture_.reset();
     mFractalSavePicture->SetEnabled(false);
 }
 

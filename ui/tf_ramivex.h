@@ -1,10 +1,11 @@
 #pragma once
 
 #include "codec/definition_file.h"
+#include "commands/draw_job.h"
 #include "engine/colour.h"
+#include "engine/drawing_area.h"
 #include "engine/rewriting.h"
 #include "raster/bitmap.h"
-#include "ui/draw_job.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -48,8 +49,9 @@ class TaskProgress;
 // loop running, so the window repaints and the task can be cancelled. Every dialog goes
 // through the Dialogs given to the constructor.
 //
-// The controls, the menu items and the state fields are public so that the handlers' effects
-// can be observed from outside, as a test does; only the handlers change them.
+// The controls and the menu items are public so that the handlers' effects can be observed from
+// outside, as a test does; the state kept between commands is read through const accessors and
+// set by a test only through ForTesting().
 class TfRamivex final : public QMainWindow {
     Q_OBJECT
 
@@ -107,39 +109,6 @@ public:
     MenuItem* mHelpHelp;
     MenuItem* mHelpAbout;
 
-    // Window state.
-    QString sFractalDir; // where the file dialogs start
-    QString sFractalFile; // the current definition file; empty for a new definition
-    bool bOpenOnActivate = false; // a command-line file waits to be loaded
-    Colour iDrawColor = kBlack;
-    Colour iBackColor = kBlack; // equal to iDrawColor in colour mode
-    std::optional<Bitmap> bmDraw; // the blank bitmap the drawing area's picture was copied from
-    // The encoding definition files are written in: that of the last opened file with a
-    // byte-order mark, until a file without one is opened.
-    TextEncoding eFractalEncoding = TextEncoding::Utf8;
-
-    // What the drawing area shows, for Save Picture As: the job last drawn and how far its
-    // drawing got (a cancelled drawing shows part of it). Empty while the area is blank.
-    struct TDrawnPicture {
-        FractalJob job;
-        DrawResult result;
-    };
-
-    std::optional<TDrawnPicture> pcDrawn;
-    QString sPictureDir; // where the picture dialog starts; at first where the file dialogs do
-    // The installed samples and help pages, used when the current folder has none.
-    QString sDataDir;
-    // How long a drawing, fit or picture save runs before its progress dialog opens; with 0
-    // the dialog opens before the work starts.
-    int iProgressDelayMs = 300;
-    // Runs on the worker thread before the work of every long task; empty in the program. A
-    // test sets it to make the work fail as a lack of memory would.
-    std::function<void()> fnBeforeTaskWork;
-    // Exploring the drawing with zoom and pan over the drawing area (the View menu).
-    ExploreController* exExplore;
-    // Redraws as the definition and the boxes are edited, while Draw While Typing is checked.
-    LiveDrawing* lvDrawing;
-
     // Start-up, New and Exit.
     void FormCreate();
     void FormActivate();
@@ -186,11 +155,60 @@ public:
     void mOptionsDrawWhileTypingClick();
     void StepIterations(int step);
 
+    // What the drawing area shows, for Save Picture As: the job last drawn and how far its
+    // drawing got (a cancelled drawing shows part of it).
+    struct ShownPicture {
+        FractalJob job;
+        DrawResult result;
+    };
+
+    // The state kept between commands; only the handlers change it.
+    const QString& FractalDir() const { return sFractalDir; }
+
+    const QString& FractalFile() const { return sFractalFile; }
+
+    bool OpenOnActivate() const { return bOpenOnActivate; }
+
+    Colour DrawColor() const { return iDrawColor; }
+
+    Colour BackColor() const { return iBackColor; }
+
+    const std::optional<Bitmap>& DrawBitmap() const { return bmDraw; }
+
+    // Empty while the area is blank.
+    const std::optional<ShownPicture>& DrawnPicture() const { return drawnPicture_; }
+
+    const QString& PictureDir() const { return pictureDir_; }
+
+    const QString& DataDir() const { return dataDir_; }
+
+    int ProgressDelayMs() const { return progressDelayMs_; }
+
+    // The explorer behind the View menu, and the drawing that follows the typing.
+    ExploreController* Explorer() const { return explore_; }
+
+    LiveDrawing* Live() const { return liveDrawing_; }
+
+    // The state a test sets before it drives the window, as a file dialog, an installed
+    // program or a slow or failing task would have left it; the program never uses it.
+    struct TestingAccess {
+        QString& sFractalFile;
+        QString& sFractalDir;
+        QString& dataDir;
+        int& progressDelayMs;
+        std::function<void()>& beforeTaskWork;
+    };
+
+    TestingAccess ForTesting()
+    {
+        return { sFractalFile, sFractalDir, dataDir_, progressDelayMs_, beforeTaskWork_ };
+    }
+
     // The size of the client area below the menu bar, and the drawing area's bounds in it, in
     // layout pixels (ui/layout_pixels.h). The drawing bitmap has the drawing area's size.
     static constexpr int kClientWidth = 1600;
     static constexpr int kClientHeight = 713;
-    static constexpr QRect kDrawingArea { 10, 56, 1000, 650 };
+    static constexpr QRect kDrawingArea { 10, 56, kDrawingWidth, kDrawingHeight };
 
 protected:
     bool event(QEvent* event) override;
@@ -264,9 +282,23 @@ private:
     // The one dialog for a file that could not be written, naming it and `reason`.
     void ShowWriteError(const QString& caption, const QString& path, const std::string& reason);
 
+    // The commands that look whether a long task is open before they run.
+    enum class Command {
+        Draw,
+        Fit,
+        SavePicture,
+        Explore, // the View menu, and the drawing the explorer starts from
+        StepIterations, // Alt+Up and Alt+Down
+        DropFile, // a file dropped on the window or the definition box
+        LiveDrawing, // a drawing that follows the typing
+    };
+
+    // True when `command` may run now; see the table in tf_ramivex_tasks.cpp.
+    bool MayRun(Command command) const;
+
     // Runs `work` on a worker thread and returns when it has ended. Meanwhile the event loop
     // runs: the window repaints but takes no input, and once the work has taken
-    // iProgressDelayMs a progress dialog with `caption` shows `action` and the symbols done of
+    // progressDelayMs_ a progress dialog with `caption` shows `action` and the symbols done of
     // `total` (per walk when `walks` is set). `work` gets the callback to hand to the engine,
     // which turns false once the user cancels or the window closes, and returns false when
     // it stopped early. Returns what `work` returned. An exception from it, or a worker thread
@@ -293,6 +325,32 @@ private:
     // The picture files; false after a failure, which is reported in one dialog.
     bool WritePicturePng(const QString& path);
     bool WritePictureSvg(const QString& path);
+
+    // Window state.
+    QString sFractalDir; // where the file dialogs start
+    QString sFractalFile; // the current definition file; empty for a new definition
+    bool bOpenOnActivate = false; // a command-line file waits to be loaded
+    Colour iDrawColor = kBlack;
+    Colour iBackColor = kBlack; // equal to iDrawColor in colour mode
+    std::optional<Bitmap> bmDraw; // the blank bitmap the drawing area's picture was copied from
+    // The encoding definition files are written in: that of the last opened file with a
+    // byte-order mark, until a file without one is opened.
+    TextEncoding fractalEncoding_ = TextEncoding::Utf8;
+
+    std::optional<ShownPicture> drawnPicture_; // empty while the area is blank
+    QString pictureDir_; // where the picture dialog starts; at first where the file dialogs do
+    // The installed samples and help pages, used when the current folder has none.
+    QString dataDir_;
+    // How long a drawing, fit or picture save runs before its progress dialog opens; with 0
+    // the dialog opens before the work starts.
+    int progressDelayMs_ = 300;
+    // Runs on the worker thread before the work of every long task; empty in the program. A
+    // test sets it to make the work fail as a lack of memory would.
+    std::function<void()> beforeTaskWork_;
+    // Exploring the drawing with zoom and pan over the drawing area (the View menu).
+    ExploreController* explore_;
+    // Redraws as the definition and the boxes are edited, while Draw While Typing is checked.
+    LiveDrawing* liveDrawing_;
 
     Dialogs& dialogs_;
     TaskProgress* activeTask_ = nullptr; // the long task running, if any

@@ -1,7 +1,7 @@
 // The origin and displacement boxes: leaving one writes its value into the definition text.
 
+#include "commands/definition_text_edits.h"
 #include "ui/definition_box.h"
-#include "ui/definition_text_edits.h"
 #include "ui/number_box.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"

@@ -1,14 +1,14 @@
 // The Draw and Fit commands.
 
+#include "commands/definition_text_edits.h"
+#include "commands/draw_job.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_data.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
-#include "ui/draw_job.h"
 #include "ui/explore_controller.h"
 #include "ui/live_drawing.h"
 #include "ui/menu_item.h"
@@ -38,11 +38,11 @@ FractalDefinition TfRamivex::ReadBoxDefinition()
 
 void TfRamivex::btDrawClick()
 {
-    if (activeTask_)
+    if (!MayRun(Command::Draw))
         return;
-    exExplore->Leave();
+    explore_->Leave();
     // Draw takes the place of a drawing that follows the typing; the boxes it fills start none.
-    const LiveDrawing::Suspension suspension = lvDrawing->Suspend();
+    const LiveDrawing::Suspension suspension = liveDrawing_->Suspend();
     const FractalDefinition definition = ReadBoxDefinition();
 
     // The definition's start point and step length go into the boxes even when a later line
@@ -108,7 +108,7 @@ void TfRamivex::ShowDrawing(const FractalJob& job, Bitmap&& canvas, const DrawRe
 {
     imDraw->Picture() = std::move(canvas);
     imDraw->Refresh();
-    pcDrawn = TDrawnPicture { job, result };
+    drawnPicture_ = ShownPicture { job, result };
     mFractalSavePicture->SetEnabled(true);
 }
 
@@ -116,10 +116,10 @@ void TfRamivex::ShowDrawing(const FractalJob& job, Bitmap&& canvas, const DrawRe
 // the fit has found a placement nothing changes, the boxes included.
 void TfRamivex::btFitClick()
 {
-    if (activeTask_)
+    if (!MayRun(Command::Fit))
         return;
-    exExplore->Leave();
-    const LiveDrawing::Suspension suspension = lvDrawing->Suspend();
+    explore_->Leave();
+    const LiveDrawing::Suspension suspension = liveDrawing_->Suspend();
     const FractalDefinition definition = ReadBoxDefinition();
     DefinitionError error = definition.error;
     std::optional<Rewriting> rewriting;

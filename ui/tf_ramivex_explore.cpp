@@ -3,13 +3,13 @@
 #include "canvas/view_picture.h"
 #include "codec/atomic_file_writer.h"
 #include "codec/file_access.h"
+#include "codec/file_names.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_data.h"
 #include "ui/bitmap_view.h"
 #include "ui/dialogs.h"
 #include "ui/explore_controller.h"
 #include "ui/explore_navigation.h"
-#include "ui/file_names.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
@@ -78,9 +78,9 @@ void TfRamivex::CreateExplore()
         &TfRamivex::mViewDesignedClick, QKeySequence());
     mViewDesigned->SetEnabled(false);
 
-    exExplore = new ExploreController(*imDraw, dialogs_, this);
-    exExplore->setObjectName(QStringLiteral("exExplore"));
-    exExplore->readJob = [this]() -> std::optional<FractalJob> {
+    explore_ = new ExploreController(*imDraw, dialogs_, this);
+    explore_->setObjectName(QStringLiteral("explore_"));
+    explore_->readJob = [this]() -> std::optional<FractalJob> {
         const FractalDefinition definition = ReadBoxDefinition();
         DefinitionError error = definition.error;
         if (!error.IsError())
@@ -91,46 +91,46 @@ void TfRamivex::CreateExplore()
         }
         return JobOf(definition);
     };
-    exExplore->drawnJob = [this]() -> std::optional<FractalJob> {
-        if (activeTask_ || !pcDrawn)
+    explore_->drawnJob = [this]() -> std::optional<FractalJob> {
+        if (!MayRun(Command::Explore) || !drawnPicture_)
             return std::nullopt;
-        return pcDrawn->job;
+        return drawnPicture_->job;
     };
-    exExplore->scheme = [this] { return ColourScheme { iDrawColor, iBackColor }; };
-    exExplore->stateChanged = [this] { ExploreStateChanged(); };
+    explore_->scheme = [this] { return ColourScheme { iDrawColor, iBackColor }; };
+    explore_->stateChanged = [this] { ExploreStateChanged(); };
 }
 
 void TfRamivex::ExploreStateChanged()
 {
-    const bool exploring = exExplore->Exploring();
+    const bool exploring = explore_->Exploring();
     mViewDesigned->SetEnabled(exploring);
-    mFractalSavePicture->SetEnabled(exploring || pcDrawn.has_value());
+    mFractalSavePicture->SetEnabled(exploring || drawnPicture_.has_value());
 }
 
 // Whole Drawing reads the definition as Draw does and reports its faults as Draw does; the
 // boxes play no part in a view.
 void TfRamivex::mViewWholeClick()
 {
-    if (!activeTask_)
-        exExplore->ShowWhole();
+    if (MayRun(Command::Explore))
+        explore_->ShowWhole();
 }
 
 void TfRamivex::mViewZoomInClick()
 {
-    if (!activeTask_)
-        exExplore->ZoomBy(kMenuZoom);
+    if (MayRun(Command::Explore))
+        explore_->ZoomBy(kMenuZoom);
 }
 
 void TfRamivex::mViewZoomOutClick()
 {
-    if (!activeTask_)
-        exExplore->ZoomBy(1.0 / kMenuZoom);
+    if (MayRun(Command::Explore))
+        explore_->ZoomBy(1.0 / kMenuZoom);
 }
 
 void TfRamivex::mViewDesignedClick()
 {
-    if (!activeTask_)
-        exExplore->Leave();
+    if (MayRun(Command::Explore))
+        explore_->Leave();
 }
 
 // The view is drawn again into the file, streamed to a temporary one that replaces the target
@@ -138,7 +138,7 @@ void TfRamivex::mViewDesignedClick()
 void TfRamivex::SaveExplorePicture()
 {
     const FileDialogRequest request { kPictureCaption,
-        sPictureDir.isEmpty() ? sFractalDir : sPictureDir,
+        pictureDir_.isEmpty() ? sFractalDir : pictureDir_,
         FromUtf8(ProposedPictureName(ToUtf8(sFractalFile))), kExploreFilter, QString() };
     const std::optional<FileChoice> chosen = dialogs_.SaveFileOfType(request);
     if (!chosen)
@@ -157,7 +157,7 @@ void TfRamivex::SaveExplorePicture()
         return;
     }
     std::ostream& stream = writer.Stream();
-    ExploreTarget target = exExplore->Target();
+    ExploreTarget target = explore_->Target();
     PictureResult result;
     result.outcome = DrawOutcome::Cancelled;
     RunLongTask(kPictureCaption, QStringLiteral("Saving %1 ...").arg(QFileInfo(path).fileName()),
@@ -181,7 +181,7 @@ void TfRamivex::SaveExplorePicture()
         ShowWriteError(kPictureCaption, path, committed.error);
         return;
     }
-    sPictureDir = FromUtf8(DirectoryWithoutSeparator(ToUtf8(path)));
+    pictureDir_ = FromUtf8(DirectoryWithoutSeparator(ToUtf8(path)));
 }
 
 } // namespace ramivex

@@ -2,11 +2,12 @@
 
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
+#include "codec/file_names.h"
+#include "commands/definition_text_edits.h"
 #include "engine/definition_reader.h"
 #include "ui/definition_box.h"
-#include "ui/definition_text_edits.h"
 #include "ui/dialogs.h"
-#include "ui/file_names.h"
+#include "ui/live_drawing.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
@@ -61,7 +62,7 @@ bool TfRamivex::LoadFractalFile(const QString& path)
     }
     const DecodedDefinition decoded = DecodeDefinitionFile(bytes);
     edFractal->SetLines(FromUtf8(ReplaceInvalidSequences(decoded)));
-    eFractalEncoding = decoded.encoding;
+    fractalEncoding_ = decoded.encoding;
     if (decoded.invalidSequences > 0) {
         dialogs_.Message(kOpenCaption,
             QStringLiteral("The file \"%1\" holds %2 byte sequence(s) that are not valid in "
@@ -76,7 +77,7 @@ bool TfRamivex::LoadFractalFile(const QString& path)
 
 bool TfRamivex::SaveFractalFile(const QString& path)
 {
-    const std::string bytes = EncodeDefinitionFile(ToUtf8(edFractal->Lines()), eFractalEncoding);
+    const std::string bytes = EncodeDefinitionFile(ToUtf8(edFractal->Lines()), fractalEncoding_);
     if (const FileResult result = WriteFileAtomically(NativePath(path), bytes); !result.Ok()) {
         ShowWriteError(kSaveCaption, path, result.error);
         return false;
@@ -123,8 +124,12 @@ void TfRamivex::OfferBranches()
         QStringLiteral("The definition uses branches with [ and ], which need Options > "
                        "Alphabet > Enable branches [ ]. Turn branches on?"),
         MessageType::Information, MessageButtons::YesNo, MessageResult::Yes);
-    if (answer == MessageResult::Yes)
-        mOptionsAlphabetBranchesClick();
+    if (answer != MessageResult::Yes)
+        return;
+    mOptionsAlphabetBranchesClick();
+    // The redraw of the opened text may have run while the question was open, without
+    // branches: the answer is part of the opening, which draws as you type.
+    liveDrawing_->Edited();
 }
 
 QString TfRamivex::SaveDialogFolder() const
@@ -134,7 +139,7 @@ QString TfRamivex::SaveDialogFolder() const
     const QFileInfo folder(sFractalDir);
     const QString inside = QDir::cleanPath(folder.absoluteFilePath()) + u'/';
     const bool installed
-        = !sDataDir.isEmpty() && inside.startsWith(QDir::cleanPath(sDataDir) + u'/');
+        = !dataDir_.isEmpty() && inside.startsWith(QDir::cleanPath(dataDir_) + u'/');
     const bool writable = folder.isDir() && folder.isWritable();
     if (installed || (folder.exists() && !writable))
         return QDir::homePath();

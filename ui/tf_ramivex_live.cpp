@@ -1,12 +1,12 @@
 // Live editing: Draw While Typing, the fault shown under the definition box and on its line,
 // the colours of the definition, and the keys that step the iterations.
 
+#include "commands/definition_text_edits.h"
+#include "commands/draw_job.h"
 #include "engine/definition_reader.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
 #include "ui/definition_highlighter.h"
-#include "ui/definition_text_edits.h"
-#include "ui/draw_job.h"
 #include "ui/explore_controller.h"
 #include "ui/fault_status_line.h"
 #include "ui/live_drawing.h"
@@ -53,11 +53,11 @@ void TfRamivex::CreateLiveEditing()
     mOptionsDrawWhileTyping->OnClick([this] { mOptionsDrawWhileTypingClick(); });
     mOptions->addAction(mOptionsDrawWhileTyping);
 
-    lvDrawing = new LiveDrawing(this);
-    lvDrawing->setObjectName(QStringLiteral("lvDrawing"));
+    liveDrawing_ = new LiveDrawing(this);
+    liveDrawing_->setObjectName(QStringLiteral("liveDrawing_"));
     // What Draw would draw now, without writing the boxes: the definition's start point and
     // step length where it gives them, the boxes' otherwise.
-    lvDrawing->readPlan = [this] {
+    liveDrawing_->readPlan = [this] {
         const FractalDefinition definition = ReadBox(*this);
         LiveDrawing::Plan plan;
         const DrawingData drawing = CheckDraw(definition, BoxText(definition.originX, edX0),
@@ -71,21 +71,21 @@ void TfRamivex::CreateLiveEditing()
         plan.height = imDraw->Picture().Height();
         return plan;
     };
-    lvDrawing->show = [this](const FractalJob& job, Bitmap&& canvas, const DrawResult& result) {
+    liveDrawing_->show = [this](const FractalJob& job, Bitmap&& canvas, const DrawResult& result) {
         ShowDrawing(job, std::move(canvas), result);
         ShowLiveFault({});
         // While exploring, the view stays where it is and shows the new drawing.
-        if (exExplore->Exploring())
-            exExplore->Follow(job);
+        if (explore_->Exploring())
+            explore_->Follow(job);
     };
-    lvDrawing->showFault = [this](const DefinitionError& error) { ShowLiveFault(error); };
-    lvDrawing->busy = [this] { return activeTask_ != nullptr; };
-    lvDrawing->Watch(edFractal);
-    lvDrawing->Watch(edX0);
-    lvDrawing->Watch(edY0);
-    lvDrawing->Watch(edD);
+    liveDrawing_->showFault = [this](const DefinitionError& error) { ShowLiveFault(error); };
+    liveDrawing_->busy = [this] { return !MayRun(Command::LiveDrawing); };
+    liveDrawing_->Watch(edFractal);
+    liveDrawing_->Watch(edX0);
+    liveDrawing_->Watch(edY0);
+    liveDrawing_->Watch(edD);
     // The line numbers of a fault no longer hold once the text changes.
-    connect(lvDrawing, &LiveDrawing::edited, lbFault, &FaultStatusLine::ClearMark);
+    connect(liveDrawing_, &LiveDrawing::edited, lbFault, &FaultStatusLine::ClearMark);
 
     auto* raise = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
     raise->setObjectName(QStringLiteral("scIterationsUp"));
@@ -104,7 +104,7 @@ void TfRamivex::mOptionsDrawWhileTypingClick()
     highlighter_->setDocument(checked ? edFractal->document() : nullptr);
     if (!checked)
         lbFault->Clear();
-    lvDrawing->SetEnabled(checked);
+    liveDrawing_->SetEnabled(checked);
 }
 
 void TfRamivex::ShowLiveFault(const DefinitionError& error)
@@ -116,7 +116,7 @@ void TfRamivex::ShowLiveFault(const DefinitionError& error)
 // Nothing happens without a valid iterations line, or at the limits of the iterations.
 void TfRamivex::StepIterations(int step)
 {
-    if (activeTask_)
+    if (!MayRun(Command::StepIterations))
         return;
     const FractalDefinition definition = ReadBox(*this);
     if (!definition.iterationsLine)
@@ -139,8 +139,8 @@ void TfRamivex::StepIterations(int step)
     else if (focused == edD)
         edDEditingDone();
     edFractal->ReplaceLine(index, FromUtf8(*line));
-    if (lvDrawing->Enabled())
-        lvDrawing->DrawNow();
+    if (liveDrawing_->Enabled())
+        liveDrawing_->DrawNow();
     else
         btDrawClick();
 }

@@ -67,7 +67,7 @@ void TfRamivex::ChooseScheme(std::size_t index)
         items[i]->SetChecked(i == index);
     iDrawColor = kColourSchemes[index].drawColour;
     iBackColor = kColourSchemes[index].backColour;
-    exExplore->Recolour();
+    explore_->Recolour();
 }
 
 void TfRamivex::mOptionsDrawing1Click()
@@ -95,7 +95,7 @@ void TfRamivex::mOptionsDrawing4Click()
 // reported.
 void TfRamivex::OpenHelpPage(const QString& name)
 {
-    dialogs_.OpenDocument(DataPath(name, QDir::currentPath(), sDataDir));
+    dialogs_.OpenDocument(DataPath(name, QDir::currentPath(), dataDir_));
 }
 
 void TfRamivex::mHelpLSystemsClick()

@@ -2,13 +2,13 @@
 
 #include "codec/atomic_file_writer.h"
 #include "codec/file_access.h"
+#include "codec/file_names.h"
 #include "codec/png_writer.h"
 #include "codec/svg_surface.h"
+#include "commands/draw_job.h"
 #include "ui/bitmap_view.h"
 #include "ui/dialogs.h"
-#include "ui/draw_job.h"
 #include "ui/explore_controller.h"
-#include "ui/file_names.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
@@ -28,16 +28,16 @@ constexpr std::string_view kPictureExtensions[] = { ".png", ".svg" };
 
 void TfRamivex::mFractalSavePictureClick()
 {
-    if (activeTask_)
+    if (!MayRun(Command::SavePicture))
         return;
-    if (exExplore->Exploring()) {
+    if (explore_->Exploring()) {
         SaveExplorePicture();
         return;
     }
-    if (!pcDrawn)
+    if (!drawnPicture_)
         return;
     const FileDialogRequest request { kPictureCaption,
-        sPictureDir.isEmpty() ? sFractalDir : sPictureDir,
+        pictureDir_.isEmpty() ? sFractalDir : pictureDir_,
         FromUtf8(ProposedPictureName(ToUtf8(sFractalFile))), kPictureFilter, QString() };
     const std::optional<FileChoice> chosen = dialogs_.SaveFileOfType(request);
     if (!chosen)
@@ -48,7 +48,7 @@ void TfRamivex::mFractalSavePictureClick()
         return;
     const bool written = IsSvgPath(ToUtf8(path)) ? WritePictureSvg(path) : WritePicturePng(path);
     if (written)
-        sPictureDir = FromUtf8(DirectoryWithoutSeparator(ToUtf8(path)));
+        pictureDir_ = FromUtf8(DirectoryWithoutSeparator(ToUtf8(path)));
 }
 
 // The pixels as the area shows them, a finished or a cancelled drawing alike.
@@ -77,7 +77,7 @@ bool TfRamivex::WritePictureSvg(const QString& path)
     if (const FileResult opened = writer.Open(); !opened.Ok())
         return report(opened.error);
     std::ostream& stream = writer.Stream();
-    const TDrawnPicture drawn = *pcDrawn;
+    const ShownPicture drawn = *drawnPicture_;
     const Bitmap& picture = imDraw->Picture();
     const std::uint64_t stopAt = drawn.result.finished ? std::numeric_limits<std::uint64_t>::max()
                                                        : drawn.result.symbolsDrawn;

@@ -1,8 +1,9 @@
 // Long tasks: the work runs on a worker thread while the window waits for it with its event
 // loop running, shows their progress, and lets them be cancelled.
 
+#include "commands/draw_job.h"
 #include "ui/dialogs.h"
-#include "ui/draw_job.h"
+#include "ui/progress_text.h"
 #include "ui/tf_ramivex.h"
 #include "ui/worker_task.h"
 
@@ -16,6 +17,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 namespace ramivex {
 
@@ -80,6 +82,13 @@ QString TaskFailureText(const std::exception_ptr& failure)
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("not enough memory");
+    } catch (const std::system_error& error) {
+        // A worker that cannot start lacks the memory for its stack (EAGAIN).
+        const std::error_code code = error.code();
+        reason = code == std::errc::resource_unavailable_try_again
+                || code == std::errc::not_enough_memory
+            ? QStringLiteral("not enough memory")
+            : QString::fromLocal8Bit(error.what());
     } catch (const std::exception& error) {
         reason = QString::fromLocal8Bit(error.what());
     } catch (...) {
@@ -90,14 +99,36 @@ QString TaskFailureText(const std::exception_ptr& failure)
 
 } // namespace
 
+// What may run while a long task is open. The window then takes no input (InputBlocker), so
+// the user reaches no command but closing the window, which cancels the task and closes the
+// window as it ends (closeEvent). The commands below ask here as well, since a timer, a queued
+// signal or a caller of a handler still reaches them: none runs, for the definition, the boxes,
+// the drawing and the files must not change under the task.
+bool TfRamivex::MayRun(Command command) const
+{
+    if (!activeTask_)
+        return true;
+    switch (command) {
+    case Command::Draw:
+    case Command::Fit:
+    case Command::SavePicture:
+    case Command::Explore:
+    case Command::StepIterations:
+    case Command::DropFile:
+    case Command::LiveDrawing:
+        return false;
+    }
+    return false;
+}
+
 bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::uint64_t total,
     bool walks, const std::function<bool(const ProgressCallback& progress)>& work)
 {
     QEventLoop loop;
     WorkerTask task(
         [this, &work](const ProgressCallback& report) {
-            if (fnBeforeTaskWork)
-                fnBeforeTaskWork();
+            if (beforeTaskWork_)
+                beforeTaskWork_();
             return work(report);
         },
         [&loop] { loop.quit(); }, WorkerTask::Begin::AtStart);
@@ -136,10 +167,10 @@ bool TfRamivex::RunLongTask(const QString& caption, const QString& action, std::
     // Without a delay the dialog is open before the work starts: its first text shows nothing
     // done, and a cancel at its first update stops the work at its first report, however
     // quickly the work would end.
-    if (iProgressDelayMs <= 0)
+    if (progressDelayMs_ <= 0)
         openDialog();
     else
-        opener.start(iProgressDelayMs);
+        opener.start(progressDelayMs_);
     task.Start();
 
     if (!task.Ended())

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commands/draw_job.h"
 #include "engine/rewriting.h"
-#include "ui/draw_job.h"
 
 #include <QObject>
 

@@ -80,6 +80,35 @@ TEST(ViewPicture, SamplesDrawAsTheFullWalk)
     }
 }
 
+// Curves that fill an area, deep enough that their small subtrees go into the picture as
+// stamped coverage rather than as strokes. Coverage is placed to an eighth of a pixel, so a
+// straight edge that lies near the ink threshold may flip as a whole: one column of this
+// small picture is 0.9 % of it, so the share allowed is the fuzzer's (at 400 x 260, dragon 24
+// and Hilbert 12 differ in 0.3 % and 0 %); no pixel may be out of place.
+TEST(ViewPicture, DenseAreaFillingCurvesDrawAsTheFullWalk)
+{
+    const auto expectClose = [](const PictureDifference& difference) {
+        EXPECT_LE(difference.differingShare, 0.02) << difference.differing << " pixels differ";
+        EXPECT_EQ(difference.outOfPlace, 0u);
+    };
+    const FractalJob curves[] = {
+        { 0, 0, 0, 20, "FX", { { "\"X+YF+\"", "X", "X+YF+" }, { "\"-FX-Y\"", "Y", "-FX-Y" } }, 90.0,
+            kBlack, kWhite },
+        { 0, 0, 0, 10, "X",
+            { { "\"-YF+XFX+FY-\"", "X", "-YF+XFX+FY-" },
+                { "\"+XF-YFY-FX+\"", "Y", "+XF-YFY-FX+" } },
+            90.0, kBlack, kWhite },
+    };
+    for (FractalJob job : curves)
+        for (const Colour back : { kWhite, kBlack }) {
+            job.backColour = back;
+            SCOPED_TRACE(job.axiom + " on " + std::to_string(back));
+            const ExploreView whole = Whole(job, 96, 64);
+            expectClose(LevelOfDetailAgainstFullWalk(job, whole));
+            expectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 2, 0.4, 0.6)));
+        }
+}
+
 // Random rules with colour codes and drifting angles, whole and at random zooms.
 TEST(ViewPicture, RandomRuleSetsDrawAsTheFullWalk)
 {

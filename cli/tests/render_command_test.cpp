@@ -1,5 +1,6 @@
 #include "cli/render_command.h"
 #include "cli/tests/render_test_folder.h"
+#include "codec/testing/decoded_png.h"
 #include "engine/colour.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <png.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -305,39 +305,11 @@ TEST_F(RenderCommand, ExpandIntoFailedStreamIsWriteFailure)
         err.str(), "ramivex-render: cannot write standard output: the output stream failed\n");
 }
 
-// The pixels of a PNG file as colour values (0x00BBGGRR), row by row.
-struct DecodedPng {
-    int width = 0;
-    int height = 0;
-    std::vector<Colour> pixels;
-
-    Colour At(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)
-            + static_cast<std::size_t>(x)];
-    }
-};
-
-DecodedPng DecodePng(const fs::path& path)
+// The picture a PNG file holds; an empty bitmap when it cannot be read.
+Bitmap PictureOf(const fs::path& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    const std::string bytes { std::istreambuf_iterator<char>(stream), {} };
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    DecodedPng decoded;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return decoded;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-        return decoded;
-    decoded.width = static_cast<int>(image.width);
-    decoded.height = static_cast<int>(image.height);
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        decoded.pixels.push_back(static_cast<Colour>(rgb[i]) | static_cast<Colour>(rgb[i + 1]) << 8
-            | static_cast<Colour>(rgb[i + 2]) << 16);
-    }
-    return decoded;
+    const auto decoded = testing::DecodePngFile(path);
+    return decoded ? decoded->bitmap : Bitmap(0, 0);
 }
 
 // Two lines from (100, 100) to the right, the second after the colour code "0" (red).
@@ -368,15 +340,15 @@ TEST_P(RenderCommandPng, DrawsInSchemeColours)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
 
-    const DecodedPng png = DecodePng(dir_ / "picture.png");
-    ASSERT_EQ(png.width, 1000);
-    ASSERT_EQ(png.height, 650);
-    EXPECT_EQ(png.At(0, 0), kSilver);
-    EXPECT_EQ(png.At(999, 649), kSilver);
-    EXPECT_EQ(png.At(500, 300), c.background);
-    EXPECT_EQ(png.At(100, 100), c.firstLine);
-    EXPECT_EQ(png.At(115, 100), c.secondLine);
-    EXPECT_EQ(png.At(120, 100), c.background); // a line leaves out its end pixel
+    const Bitmap png = PictureOf(dir_ / "picture.png");
+    ASSERT_EQ(png.Width(), 1000);
+    ASSERT_EQ(png.Height(), 650);
+    EXPECT_EQ(png.Pixel(0, 0), kSilver);
+    EXPECT_EQ(png.Pixel(999, 649), kSilver);
+    EXPECT_EQ(png.Pixel(500, 300), c.background);
+    EXPECT_EQ(png.Pixel(100, 100), c.firstLine);
+    EXPECT_EQ(png.Pixel(115, 100), c.secondLine);
+    EXPECT_EQ(png.Pixel(120, 100), c.background); // a line leaves out its end pixel
     EXPECT_EQ(FolderContents(), (std::set<std::string> { "fractal.rvl", "picture.png" }));
 }
 
@@ -435,7 +407,7 @@ TEST_F(RenderCommand, OutputAndExpandTogether)
     const RunResult result = Run({ "--expand", "-o", "{dir}/picture.png", "{file}" });
     EXPECT_EQ(result.status, kExitOk);
     EXPECT_EQ(result.out, "F+F+F+F\n");
-    EXPECT_EQ(DecodePng(dir_ / "picture.png").width, 1000);
+    EXPECT_EQ(PictureOf(dir_ / "picture.png").Width(), 1000);
 }
 
 class RenderCommandWriteFailure : public RenderCommand,
@@ -471,7 +443,7 @@ TEST_F(RenderCommand, FitReplacesStartPointAndStep)
     const RunResult result = Run({ "--fit", "--expand", "-o", "{dir}/picture.png", "{file}" });
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(DecodePng(dir_ / "picture.png").width, 1000);
+    EXPECT_EQ(PictureOf(dir_ / "picture.png").Width(), 1000);
 }
 
 TEST_F(RenderCommand, FitReportsADrawingTooLargeForTheArea)

@@ -6,6 +6,8 @@
 
 #include "cli/render_command.h"
 #include "cli/tests/render_test_folder.h"
+#include "codec/testing/decoded_png.h"
+#include "codec/testing/fault_scenes.h"
 #include "engine/colour.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +19,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <png.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,10 +85,7 @@ std::string ReadAll(const fs::path& path)
     return { std::istreambuf_iterator<char>(stream), {} };
 }
 
-bool IsRoot()
-{
-    return ::geteuid() == 0;
-}
+using testing::RunsAsRoot;
 
 // The renderer's folder fixture; a file system that a test mounted in the folder is
 // unmounted before the folder is removed.
@@ -95,8 +93,7 @@ class RenderFaults : public RenderTestFolder {
 protected:
     void TearDown() override
     {
-        if (!mounted_.empty())
-            ::umount2(mounted_.c_str(), MNT_DETACH);
+        fullDevice_.reset();
         RenderTestFolder::TearDown();
     }
 
@@ -127,20 +124,15 @@ protected:
     {
         const fs::path mountPoint = dir_ / "full";
         fs::create_directory(mountPoint);
-        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        fullDevice_.emplace(mountPoint, 64);
+        if (!fullDevice_->Mounted())
             return false;
-        mounted_ = mountPoint.string();
         setUp(mountPoint);
-        const fs::path filler = mountPoint / "filler";
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const std::string block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) { }
-        while (::write(fd, block.data(), 1) > 0) { }
-        ::close(fd);
+        fullDevice_->Fill();
         return true;
     }
 
-    std::string mounted_;
+    std::optional<testing::SmallFileSystem> fullDevice_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -169,7 +161,7 @@ class RenderFaultsInput : public RenderFaults, public testing::WithParamInterfac
 TEST_P(RenderFaultsInput, ReportsInOneLineOrReadsDefinedText)
 {
     const auto& c = GetParam();
-    if (c.needsNonRoot && IsRoot())
+    if (c.needsNonRoot && RunsAsRoot())
         GTEST_SKIP() << "root can read any file";
     const std::string file = c.make(dir_);
     const RunResult result = Run({ "--check", file });
@@ -268,7 +260,7 @@ class RenderFaultsOutput : public RenderFaults, public testing::WithParamInterfa
 TEST_P(RenderFaultsOutput, NamesFileAndChangesNothing)
 {
     const auto& c = GetParam();
-    if (c.needsNonRoot && IsRoot())
+    if (c.needsNonRoot && RunsAsRoot())
         GTEST_SKIP() << "root writes into any folder";
     WriteDefinition(kHook);
     const std::string target = c.make(dir_);
@@ -281,7 +273,7 @@ TEST_P(RenderFaultsOutput, NamesFileAndChangesNothing)
 
 std::string LinkToDevFull(const fs::path& dir, const char* name)
 {
-    fs::create_symlink("/dev/full", dir / name);
+    EXPECT_TRUE(testing::LinkToFullDevice(dir / name));
     return (dir / name).string();
 }
 
@@ -290,7 +282,7 @@ std::string InReadOnlyFolder(const fs::path& dir, const char* name)
     const fs::path folder = dir / "read-only";
     fs::create_directory(folder);
     std::ofstream(folder / name) << "old picture";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    testing::MakeReadOnly(folder);
     return (folder / name).string();
 }
 
@@ -413,37 +405,23 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFaultsExtreme,
             "ramivex-render: {file}:6: Invalid fractal data: Missing or invalid angle\n" }),
     [](const testing::TestParamInfo<ExtremeCase>& row) { return std::string(row.param.name); });
 
-// The pixels of a PNG file as colour values (0x00BBGGRR), row by row.
+// The picture of the renderer in a PNG file, or nothing when the file holds none.
 class DecodedPng {
 public:
     explicit DecodedPng(const fs::path& path)
+        : decoded_(testing::DecodePngFile(path))
     {
-        const std::string bytes = ReadAll(path);
-        png_image image {};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-            return;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-            return;
-        width_ = static_cast<int>(image.width);
-        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-            pixels_.push_back(static_cast<Colour>(rgb[i]) | static_cast<Colour>(rgb[i + 1]) << 8
-                | static_cast<Colour>(rgb[i + 2]) << 16);
-        }
     }
 
-    bool Valid() const { return width_ == 1000 && pixels_.size() == 1000u * 650u; }
-
-    Colour At(int x, int y) const
+    bool Valid() const
     {
-        return pixels_[static_cast<std::size_t>(y) * 1000u + static_cast<std::size_t>(x)];
+        return decoded_ && decoded_->bitmap.Width() == 1000 && decoded_->bitmap.Height() == 650;
     }
+
+    Colour At(int x, int y) const { return decoded_->bitmap.Pixel(x, y); }
 
 private:
-    int width_ = 0;
-    std::vector<Colour> pixels_;
+    std::optional<testing::DecodedPng> decoded_;
 };
 
 // As a shell redirect does: a dangling link as the output creates the file it names, and

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "cli/render_command.h"
+#include "engine/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -29,22 +30,13 @@ class RenderTestFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "ramivex-render-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        folder_.emplace("ramivex-render");
+        ASSERT_TRUE(folder_->Made());
+        dir_ = folder_->Path();
         file_ = (dir_ / "fractal.rvl").string();
     }
 
-    void TearDown() override
-    {
-        namespace fs = std::filesystem;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            if (!entry.is_symlink() && entry.is_directory())
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        }
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { folder_.reset(); }
 
     static void WriteFile(const std::filesystem::path& path, std::string_view bytes)
     {
@@ -88,6 +80,7 @@ protected:
         return result;
     }
 
+    std::optional<testing::ScratchFolder> folder_;
     std::filesystem::path dir_;
     std::string file_;
 };

@@ -1,5 +1,6 @@
 #include "codec/atomic_file_writer.h"
 #include "codec/file_access_testing.h"
+#include "engine/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -26,9 +28,9 @@ class AtomicFileWriterTest : public testing::TestWithParam<Temporary> {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "ramivex-writer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        scratch_.emplace("ramivex-writer");
+        ASSERT_TRUE(scratch_->Made());
+        dir_ = scratch_->Path();
         previousNameless_ = SetNamelessTemporaryForTesting(GetParam() == Temporary::Nameless);
         if (GetParam() == Temporary::Nameless && !FileSystemHasNamelessFiles())
             GTEST_SKIP() << "the file system of " << dir_ << " has no nameless files";
@@ -37,7 +39,7 @@ protected:
     void TearDown() override
     {
         SetNamelessTemporaryForTesting(previousNameless_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     bool FileSystemHasNamelessFiles() const
@@ -63,6 +65,7 @@ protected:
         return { std::istreambuf_iterator<char>(stream), {} };
     }
 
+    std::optional<testing::ScratchFolder> scratch_;
     fs::path dir_;
     bool previousNameless_ = true;
 };

@@ -1,5 +1,6 @@
 #include "codec/file_access.h"
 #include "codec/file_access_testing.h"
+#include "engine/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,7 @@ namespace fs = std::filesystem;
 
 class FileAccessTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "ramivex-codec-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-
-    void TearDown() override
-    {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
 
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
@@ -49,16 +39,10 @@ protected:
     }
 
     // The names in the folder, so that a left-over temporary file shows.
-    std::vector<std::string> FolderNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderNames() const { return scratch_.Names(); }
 
-    fs::path folder_;
+    const testing::ScratchFolder scratch_ { "ramivex-codec" };
+    const fs::path folder_ = scratch_.Path();
 };
 
 using NameList = std::vector<std::string>;

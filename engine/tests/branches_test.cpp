@@ -4,11 +4,11 @@
 
 #include "engine/branches.h"
 #include "engine/definition_reader.h"
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
-#include "engine/subtree_summaries.h"
-#include "engine/tests/literal_rewriting.h"
-#include "engine/tests/recording_surface.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
+#include "engine/internal/subtree_summaries.h"
+#include "engine/testing/literal_rewriting.h"
+#include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
 
@@ -203,6 +203,43 @@ TEST(BranchNesting, MatchesTheLiteralGenerations)
     }
 }
 
+TEST(BranchStack, KeepsItsStatesInOrderWhenGrowingBeyondItsRoom)
+{
+    BranchStack stack;
+    EXPECT_EQ(stack.Pop(), nullptr);
+    stack.Reserve(3);
+    for (std::int32_t i = 0; i < 100; ++i)
+        stack.Push({ { i, -i }, 0.5 * i, i, i % 11 });
+    BranchStack other;
+    other.Swap(stack);
+    EXPECT_EQ(stack.Depth(), 0u);
+    ASSERT_EQ(other.Depth(), 100u);
+    for (std::int32_t i = 99; i >= 0; --i) {
+        const SavedTurtle* const saved = other.Pop();
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->at, (Point { i, -i }));
+        EXPECT_EQ(saved->degrees, 0.5 * i);
+        EXPECT_EQ(saved->slot, i);
+        EXPECT_EQ(saved->colourCode, i % 11);
+    }
+    EXPECT_EQ(other.Pop(), nullptr);
+}
+
+TEST(Turtle, BracketsDoNothingOnceTheWalkStopped)
+{
+    // The second step would pass 2^62 and stops the walk; the "]"s then restore nothing,
+    // neither the state saved before (heading 0) nor one saved after.
+    constexpr std::int64_t kLimit = std::int64_t { 1 } << 62;
+    RecordingSurface surface;
+    Turtle turtle(surface, { { kLimit - 1024, 0 }, 1000, 90.0, kBlack, kBlack });
+    surface.strokes.clear();
+    turtle.Walk("[FF[+]]");
+    EXPECT_TRUE(turtle.Stopped());
+    EXPECT_EQ(turtle.Position(), (Point { kLimit, 0 }));
+    EXPECT_EQ(turtle.Heading(), -90.0);
+    EXPECT_EQ(surface.strokes.size(), 1u);
+}
+
 TEST(Turtle, BracketsRestorePositionHeadingAndColourAndMoveThePen)
 {
     RecordingSurface surface;
@@ -376,12 +413,13 @@ TEST(BranchesDrawing, SummariesComposeBranches)
         RecordingSurface ignored;
         Turtle turtle(ignored, { {}, 4, 30.0, kBlack, kWhite });
         SubtreeSummaries summaries(map, turtle);
-        const std::int32_t startSlot = turtle.HeadingSlot();
+        Turtle::PassingView passing = turtle.Passing();
+        const std::int32_t startSlot = passing.HeadingSlot();
         for (const char symbol : std::string_view("XFG")) {
             for (std::int32_t depth = 1; depth <= 5; ++depth) {
                 SubtreeSummaries::Summary summary {};
                 ASSERT_EQ(summaries.Find(static_cast<unsigned char>(symbol), depth, startSlot,
-                              turtle.ColourCode(), std::uint64_t { 1 } << 40, summary),
+                              passing.ColourCode(), std::uint64_t { 1 } << 40, summary),
                     SubtreeSummaries::Answer::Known);
                 const std::string walked
                     = testing::LiteralGenerations(std::string(1, symbol), rules, depth).back();
@@ -398,9 +436,9 @@ TEST(BranchesDrawing, SummariesComposeBranches)
                 EXPECT_EQ(summary.low, low) << symbol << " at " << depth;
                 EXPECT_EQ(summary.high, high) << symbol << " at " << depth;
                 // The heading of the end slot, read by jumping there.
-                turtle.Jump({}, summary.endSlot, summary.endColour);
+                passing.Jump({}, summary.endSlot, summary.endColour);
                 EXPECT_EQ(turtle.Heading(), walker.Heading()) << symbol << " at " << depth;
-                turtle.Jump({}, startSlot, Turtle::kFirstColour);
+                passing.Jump({}, startSlot, Turtle::PassingView::kFirstColour);
             }
         }
     }

@@ -4,8 +4,8 @@
 
 #include "engine/definition_reader.h"
 #include "engine/drawing_data.h"
-#include "engine/drawing_walk.h"
-#include "engine/tests/recording_surface.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
 
@@ -266,10 +266,11 @@ TEST(PassingWalk, ExactStepsDoNotDependOnThePosition)
         for (const std::int32_t displacement : { 1, 2, 3, 5, 7, 1000, 99999, 2147483647 }) {
             RecordingSurface surface;
             Turtle turtle(surface, { {}, displacement, angle, kBlack, kWhite });
+            const Turtle::PassingView passing = turtle.Passing();
             for (int turn = 0; turn < 40; ++turn) {
                 turtle.Walk('-');
                 Point step;
-                if (!turtle.StepIfExact(turtle.HeadingSlot(), step)) {
+                if (!passing.StepIfExact(passing.HeadingSlot(), step)) {
                     ++inexact;
                     continue;
                 }
@@ -277,9 +278,9 @@ TEST(PassingWalk, ExactStepsDoNotDependOnThePosition)
                 const double r = turtle.Heading() / 360.0 * 2.0 * 3.141592653589793;
                 for (int sample = 0; sample < 50; ++sample) {
                     const auto x = static_cast<std::int64_t>(random() % (std::uint64_t { 1 } << 41))
-                        - Turtle::kExactReach;
+                        - Turtle::PassingView::kExactReach;
                     const auto y = static_cast<std::int64_t>(random() % (std::uint64_t { 1 } << 41))
-                        - Turtle::kExactReach;
+                        - Turtle::PassingView::kExactReach;
                     const double d = displacement;
                     ASSERT_EQ(std::nearbyint(std::cos(r) * d + static_cast<double>(x)),
                         static_cast<double>(x + step.x));
@@ -294,12 +295,13 @@ TEST(PassingWalk, ExactStepsDoNotDependOnThePosition)
     // cos(60) * 3 is 1.5000000000000004: halfway, within far less than 2^-12.
     RecordingSurface surface;
     Turtle turtle(surface, { {}, 3, 60.0, kBlack, kWhite });
+    const Turtle::PassingView passing = turtle.Passing();
     Point step;
-    EXPECT_TRUE(turtle.StepIfExact(turtle.HeadingSlot(), step));
+    EXPECT_TRUE(passing.StepIfExact(passing.HeadingSlot(), step));
     EXPECT_EQ(step, (Point { 3, 0 }));
     turtle.Walk('-');
-    EXPECT_FALSE(turtle.StepIfExact(turtle.HeadingSlot(), step));
-    EXPECT_FALSE(turtle.StepIfExact(Turtle::kNoSlot, step));
+    EXPECT_FALSE(passing.StepIfExact(passing.HeadingSlot(), step));
+    EXPECT_FALSE(passing.StepIfExact(Turtle::PassingView::kNoSlot, step));
 }
 
 TEST(PassingWalk, ProgressCountsPassedSymbolsAndCancelStops)

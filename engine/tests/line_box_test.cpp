@@ -1,8 +1,8 @@
 // The line box from subtree summaries against the walk of every symbol.
 
-#include "engine/drawing_walk.h"
 #include "engine/fit.h"
-#include "engine/line_box.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/line_box.h"
 #include "engine/testing/path_reference.h"
 
 #include <gtest/gtest.h>

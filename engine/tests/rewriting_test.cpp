@@ -1,8 +1,8 @@
-#include "engine/drawing_walk.h"
-#include "engine/generation_map.h"
+#include "engine/internal/drawing_walk.h"
+#include "engine/internal/generation_map.h"
 #include "engine/rewriting.h"
-#include "engine/tests/literal_rewriting.h"
-#include "engine/tests/recording_surface.h"
+#include "engine/testing/literal_rewriting.h"
+#include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
 

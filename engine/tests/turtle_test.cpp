@@ -1,4 +1,4 @@
-#include "engine/tests/recording_surface.h"
+#include "engine/testing/recording_surface.h"
 #include "engine/turtle.h"
 #include "raster/bitmap.h"
 #include "raster/testing/ascii_art.h"

@@ -6,6 +6,8 @@
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
+#include "ui/fault_status_line.h"
+#include "ui/live_drawing.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
 #include "ui/tests/test_registry.h"
@@ -13,6 +15,7 @@
 #include "ui/ui_text.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <string>
@@ -62,6 +65,7 @@ private slots:
     void fitKeepsTheHeading();
     void openAsksOnce_data();
     void openAsksOnce();
+    void openWhileDrawingAsYouTypeDrawsWithTheAnswer();
 };
 
 void BranchesTest::switchIsCheckedOnlyByItsHandler()
@@ -200,7 +204,7 @@ void BranchesTest::openAsksOnce()
     test.dialogs.messageAnswers.push_back(static_cast<MessageResult>(answer));
     window.mFractalOpen->Click();
     QCOMPARE(window.edFractal->Lines(), lines);
-    QCOMPARE(window.sFractalFile, path);
+    QCOMPARE(window.FractalFile(), path);
     const std::vector<DialogCall> messages = test.dialogs.MessagesShown();
     QCOMPARE(messages.size(), std::size_t { asked ? 1u : 0u });
     if (asked) {
@@ -218,6 +222,39 @@ void BranchesTest::openAsksOnce()
     test.dialogs.fileAnswers.push_back(plain);
     window.mFractalOpen->Click();
     QCOMPARE(test.dialogs.MessagesShown().size(), messages.size());
+}
+
+// The redraw of the opened text may run while the question is open (a modal dialog lets the
+// window's timers fire) and fail for want of branches; answering Yes draws the text again.
+void BranchesTest::openWhileDrawingAsYouTypeDrawsWithTheAnswer()
+{
+    TemporaryCurrentDirectory folder;
+    const QString path = folder.FilePath(QStringLiteral("bush.rvl"));
+    const QStringList lines = Bush();
+    QVERIFY(WriteBytes(path, CrLfFile(lines)));
+    WindowUnderTest test;
+    TfRamivex& window = *test.window;
+    window.mOptionsDrawing1->Click();
+    QSignalSpy drawn(window.Live(), &LiveDrawing::drawn);
+    QSignalSpy faulted(window.Live(), &LiveDrawing::faulted);
+    QVERIFY(test.ShowActive());
+    window.mOptionsDrawWhileTyping->Click();
+    QVERIFY(faulted.wait());
+
+    bool faultedWhileAsked = false;
+    test.dialogs.onMessage = [&](const DialogCall&) {
+        const qsizetype before = faulted.count();
+        faultedWhileAsked = QTest::qWaitFor([&] { return faulted.count() > before; });
+    };
+    test.dialogs.fileAnswers.push_back(path);
+    test.dialogs.messageAnswers.push_back(MessageResult::Yes);
+    window.mFractalOpen->Click();
+    test.dialogs.onMessage = nullptr;
+    QVERIFY(faultedWhileAsked);
+    QVERIFY(window.mOptionsAlphabetBranches->Checked());
+    QVERIFY(drawn.wait());
+    QVERIFY(window.imDraw->Picture() == Expected(lines, kBlack, kWhite));
+    QVERIFY(!window.lbFault->isVisible());
 }
 
 } // namespace ramivex::testing

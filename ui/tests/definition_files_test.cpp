@@ -76,7 +76,7 @@ void DefinitionFilesTest::openCancelled()
     TfRamivex& window = *test.window;
     window.edFractal->SetLines(KochDefinition());
     window.edX0->SetText(QStringLiteral("1"));
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     window.mFractalOpen->Click();
     QCOMPARE(test.dialogs.calls.size(), std::size_t { 1 });
     const FileDialogRequest& request = test.dialogs.calls[0].request;
@@ -87,8 +87,8 @@ void DefinitionFilesTest::openCancelled()
     QCOMPARE(request.defaultSuffix, QStringLiteral("rvl"));
     QCOMPARE(window.edFractal->Lines(), KochDefinition());
     QCOMPARE(window.edX0->Text(), QStringLiteral("1"));
-    QCOMPARE(window.sFractalFile, QString());
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), QString());
+    QCOMPARE(window.FractalDir(), startDir);
 }
 
 // The file replaces the text; the boxes are emptied and the area cleared to the scheme's
@@ -109,8 +109,8 @@ void DefinitionFilesTest::openLoadsFile()
     QCOMPARE(window.edFractal->Lines(),
         (QStringList {
             "axiom = \"F\"", "", "rules = {\"F\":\"FF\"}", "iterations = 2", "angle = 9" }));
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, folder.Path() + u'/');
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), folder.Path() + u'/');
     QCOMPARE(window.edX0->Text(), QString());
     QCOMPARE(window.edY0->Text(), QString());
     QCOMPARE(window.edD->Text(), QString());
@@ -143,7 +143,7 @@ void DefinitionFilesTest::openFailure()
     TfRamivex& window = *test.window;
     window.edFractal->SetLines(KochDefinition());
     window.edX0->SetText(QStringLiteral("1"));
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     test.dialogs.fileAnswers.push_back(path);
     window.mFractalOpen->Click();
     const std::vector<DialogCall> messages = test.dialogs.MessagesShown();
@@ -154,8 +154,8 @@ void DefinitionFilesTest::openFailure()
     QCOMPARE(messages[0].type, MessageType::Error);
     QVERIFY(window.edFractal->IsEmpty());
     QCOMPARE(window.edX0->Text(), QString());
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), startDir);
 }
 
 void DefinitionFilesTest::openRemovesColorCodes_data()
@@ -358,7 +358,7 @@ void DefinitionFilesTest::saveAsProposedName()
     } else {
         window.edFractal->SetLines({ "axiom = \"F\"" });
     }
-    const QString dir = window.sFractalDir;
+    const QString dir = window.FractalDir();
     window.mFractalSaveAs->Click();
     const DialogCall& call = test.dialogs.calls.back();
     QCOMPARE(call.kind, DialogCall::Kind::SaveFile);
@@ -367,7 +367,7 @@ void DefinitionFilesTest::saveAsProposedName()
     QCOMPARE(call.request.fileName, proposed);
     QCOMPARE(call.request.filter, kFilter);
     QCOMPARE(call.request.defaultSuffix, QStringLiteral("rvl"));
-    QCOMPARE(window.sFractalFile, proposed);
+    QCOMPARE(window.FractalFile(), proposed);
 }
 
 void DefinitionFilesTest::saveAsWithEmptyBoxShowsNoDialog()
@@ -375,7 +375,7 @@ void DefinitionFilesTest::saveAsWithEmptyBoxShowsNoDialog()
     WindowUnderTest test;
     test.window->mFractalSaveAs->Click();
     QVERIFY(test.dialogs.calls.empty());
-    QCOMPARE(test.window->sFractalFile, QString());
+    QCOMPARE(test.window->FractalFile(), QString());
 
     test.window->edFractal->setPlainText(QStringLiteral("\n"));
     test.window->mFractalSaveAs->Click();
@@ -387,7 +387,7 @@ void DefinitionFilesTest::saveAsCancelledProposesTwice()
     WindowUnderTest test;
     test.window->edFractal->SetLines(KochDefinition());
     test.window->mFractalSaveAs->Click();
-    QCOMPARE(test.window->sFractalFile, QStringLiteral(".rvl"));
+    QCOMPARE(test.window->FractalFile(), QStringLiteral(".rvl"));
     test.window->mFractalSaveAs->Click();
     QCOMPARE(test.dialogs.calls.back().request.fileName, QStringLiteral(".rvl.rvl"));
 }
@@ -412,7 +412,7 @@ void DefinitionFilesTest::saveAsOverwrite()
     QVERIFY(WriteBytes(path, "old\n"));
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     window.edFractal->SetLines({ "new" });
     test.dialogs.fileAnswers.push_back(path);
     test.dialogs.messageAnswers.push_back(static_cast<MessageResult>(answer));
@@ -426,12 +426,12 @@ void DefinitionFilesTest::saveAsOverwrite()
     QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
     QCOMPARE(messages[0].defaultButton, MessageResult::No);
     QCOMPARE(ReadBytes(path), saved ? std::string("new\r\n") : std::string("old\n"));
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, saved ? folder.Path() : startDir);
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), saved ? folder.Path() : startDir);
 
     window.mFractalSaveAs->Click();
     QCOMPARE(test.dialogs.calls.back().request.fileName, QStringLiteral("old.rvl"));
-    QCOMPARE(test.dialogs.calls.back().request.directory, window.sFractalDir);
+    QCOMPARE(test.dialogs.calls.back().request.directory, window.FractalDir());
 }
 
 // A write that fails leaves the target and the text as they were and reports the reason.
@@ -441,7 +441,7 @@ void DefinitionFilesTest::saveAsFailure()
     const QString path = folder.FilePath(QStringLiteral("missing/koch.rvl"));
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     window.edFractal->SetLines(KochDefinition());
     test.dialogs.fileAnswers.push_back(path);
     window.mFractalSaveAs->Click();
@@ -453,8 +453,8 @@ void DefinitionFilesTest::saveAsFailure()
             .arg(path));
     QCOMPARE(messages[0].type, MessageType::Error);
     QCOMPARE(window.edFractal->Lines(), KochDefinition());
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), startDir);
     QVERIFY(!QFileInfo::exists(path));
 }
 

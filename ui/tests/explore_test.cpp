@@ -2,10 +2,10 @@
 // its keys, the note, going back to the designed picture, a later view cancelling an earlier
 // one, and Save Picture As while exploring.
 
+#include "commands/draw_job.h"
 #include "engine/explore_view.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/draw_job.h"
 #include "ui/explore_controller.h"
 #include "ui/explore_image.h"
 #include "ui/explore_navigation.h"
@@ -130,7 +130,7 @@ void ExploreTest::Start(bool drawn)
 {
     test_ = std::make_unique<WindowUnderTest>();
     window_ = test_->window.get();
-    explore_ = window_->exExplore;
+    explore_ = window_->Explorer();
     area_ = window_->imDraw;
     window_->edFractal->SetLines(KochDefinition());
     if (drawn)
@@ -233,8 +233,8 @@ void ExploreTest::wheelOnTheDesignedPictureStartsFromIt()
     SendWheel(*area_, pointer, 120);
     QVERIFY(explore_->Exploring());
     const QSize size = area_->DeviceRect().size();
-    const ExploreView designed = DesignedView(window_->pcDrawn->job, size.width(), size.height(),
-        size.width() / static_cast<double>(window_->imDraw->Picture().Width()));
+    const ExploreView designed = DesignedView(window_->DrawnPicture()->job, size.width(),
+        size.height(), size.width() / static_cast<double>(window_->imDraw->Picture().Width()));
     const QPointF device = area_->ToDevice(pointer);
     const Vector2 was = PathPointAt(designed, device);
     const Vector2 is = PathPointAt(*explore_->Target().view, device);
@@ -479,7 +479,7 @@ void ExploreTest::typingKeepsTheView()
     Settle();
     const ExploreView view = *explore_->Target().view;
     const QImage before = area_->ExploredImage();
-    QSignalSpy drawn(window_->lvDrawing, &LiveDrawing::drawn);
+    QSignalSpy drawn(window_->Live(), &LiveDrawing::drawn);
     QStringList lines = KochDefinition();
     lines.replaceInStrings(QStringLiteral("iterations = 3"), QStringLiteral("iterations = 5"));
     window_->edFractal->SetLines(lines);

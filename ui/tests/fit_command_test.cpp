@@ -118,7 +118,7 @@ void FitCommandTest::fitWritesThePlacement()
     Bitmap drawn(1000, 650);
     DrawFractal(drawn, job, {});
     QVERIFY(window.imDraw->Picture() == drawn);
-    QVERIFY(window.pcDrawn && window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture() && window.DrawnPicture()->result.finished);
 }
 
 void FitCommandTest::nothingChangesWithoutAFit_data()
@@ -196,7 +196,7 @@ void FitCommandTest::cancelledFitChangesNothing()
 {
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     const QStringList definition = SquaresDefinition().mid(2);
     window.edFractal->SetLines(definition);
@@ -214,7 +214,7 @@ void FitCommandTest::cancelledFitChangesNothing()
     QCOMPARE(Boxes(window), (QStringList { "100", "", "" }));
     QCOMPARE(window.edFractal->Lines(), definition);
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
-    QVERIFY(!window.pcDrawn);
+    QVERIFY(!window.DrawnPicture());
 }
 
 } // namespace ramivex::testing

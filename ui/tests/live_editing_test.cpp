@@ -39,8 +39,8 @@ QStringList Lines(std::initializer_list<const char*> lines)
 struct LiveWindow {
     LiveWindow()
         : window(*test.window)
-        , drawn(window.lvDrawing, &LiveDrawing::drawn)
-        , faulted(window.lvDrawing, &LiveDrawing::faulted)
+        , drawn(window.Live(), &LiveDrawing::drawn)
+        , faulted(window.Live(), &LiveDrawing::faulted)
     {
     }
 
@@ -116,10 +116,10 @@ void LiveEditingTest::uncheckedAtStartAndChangesNothing()
     TfRamivex& window = *test.window;
     QVERIFY(test.ShowActive());
     QVERIFY(!window.mOptionsDrawWhileTyping->Checked());
-    QVERIFY(!window.lvDrawing->Enabled());
+    QVERIFY(!window.Live()->Enabled());
     const Bitmap blank = window.imDraw->Picture();
     window.edFractal->SetLines(KochDefinition());
-    QVERIFY(!window.lvDrawing->PauseTimer().isActive());
+    QVERIFY(!window.Live()->PauseTimer().isActive());
     QTest::qWait(2 * LiveDrawing::kPauseMs);
     QVERIFY(window.imDraw->Picture() == blank);
 
@@ -140,9 +140,9 @@ void LiveEditingTest::redrawsAfterThePauseNotBefore()
 
     // Checked before the event loop runs again, so the pause cannot have ended.
     window.edFractal->SetLines(KochDefinition());
-    QVERIFY(window.lvDrawing->PauseTimer().isActive());
-    QCOMPARE(window.lvDrawing->PauseTimer().interval(), LiveDrawing::kPauseMs);
-    QVERIFY(!window.lvDrawing->Running());
+    QVERIFY(window.Live()->PauseTimer().isActive());
+    QCOMPARE(window.Live()->PauseTimer().interval(), LiveDrawing::kPauseMs);
+    QVERIFY(!window.Live()->Running());
     QCOMPARE(live.drawn.count(), 0);
     QVERIFY(window.imDraw->Picture() == blank);
 
@@ -210,12 +210,12 @@ void LiveEditingTest::laterEditCancelsEarlierRedraw()
     TfRamivex& window = live.window;
     const Bitmap blank = window.imDraw->Picture();
     window.edFractal->SetLines(SquaresDefinition(20));
-    QVERIFY(QTest::qWaitFor([&] { return window.lvDrawing->Running(); }));
+    QVERIFY(QTest::qWaitFor([&] { return window.Live()->Running(); }));
 
     window.edFractal->SetLines(KochDefinition());
     QVERIFY(live.drawn.wait());
     QCOMPARE(live.drawn.count(), 1);
-    QVERIFY(!window.lvDrawing->Running());
+    QVERIFY(!window.Live()->Running());
     QVERIFY(window.imDraw->Picture() == DrawnByDraw(KochDefinition()));
     QVERIFY(!(window.imDraw->Picture() == blank));
 }
@@ -404,8 +404,8 @@ void LiveEditingTest::drawUnchangedWithTheOptionOn()
     QCOMPARE(outcome.focus, expected.focus);
 
     TfRamivex& window = live.window;
-    QVERIFY(!window.lvDrawing->PauseTimer().isActive());
-    QVERIFY(!window.lvDrawing->Running());
+    QVERIFY(!window.Live()->PauseTimer().isActive());
+    QVERIFY(!window.Live()->Running());
     QTest::qWait(2 * LiveDrawing::kPauseMs);
     QCOMPARE(live.drawn.count(), 0);
     QCOMPARE(live.faulted.count(), faults);
@@ -482,7 +482,7 @@ void LiveEditingTest::stepIterations()
 
     QTest::keyClick(w.edFractal, static_cast<Qt::Key>(key), Qt::AltModifier);
     if (live && drawn) {
-        QVERIFY(!w.lvDrawing->PauseTimer().isActive());
+        QVERIFY(!w.Live()->PauseTimer().isActive());
         QVERIFY(QTest::qWaitFor([&] { return window.drawn.count() > drawings; }));
     }
 
@@ -494,7 +494,7 @@ void LiveEditingTest::stepIterations()
     if (drawn)
         QVERIFY(w.imDraw->Picture() == DrawnByDraw(expected));
     if (!drawn)
-        QVERIFY(!w.lvDrawing->PauseTimer().isActive() && !w.lvDrawing->Running());
+        QVERIFY(!w.Live()->PauseTimer().isActive() && !w.Live()->Running());
     QVERIFY(w.edFractal->hasFocus());
 }
 

@@ -1,12 +1,13 @@
 // Long drawings: the progress dialog, Cancel, closing the window during a drawing, and the
 // input the window ignores meanwhile.
 
+#include "commands/draw_job.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/draw_job.h"
 #include "ui/menu_item.h"
 #include "ui/number_box.h"
+#include "ui/progress_text.h"
 #include "ui/tests/test_registry.h"
 #include "ui/tests/window_test_support.h"
 #include "ui/ui_text.h"
@@ -22,6 +23,7 @@
 #include <new>
 #include <semaphore>
 #include <stdexcept>
+#include <system_error>
 
 namespace ramivex::testing {
 
@@ -45,6 +47,9 @@ QString Head(const QString& text)
 {
     return text.section(u'\n', 0, 1);
 }
+
+// How the work of a task fails in failedTaskIsReported.
+enum class TaskFailure { OutOfMemory, NoThread, Other };
 
 } // namespace
 
@@ -159,8 +164,8 @@ void LongTaskTest::shortDrawingShowsNoProgress()
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
     QVERIFY(test.dialogs.progress.empty());
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
 }
 
 // After Cancel the area shows the drawing as far as it got, the picture the engine draws
@@ -169,7 +174,7 @@ void LongTaskTest::cancelKeepsWhatWasDrawn()
 {
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition());
 
@@ -185,14 +190,14 @@ void LongTaskTest::cancelKeepsWhatWasDrawn()
     QVERIFY(shown.cancelled);
     QVERIFY(shown.closed);
 
-    QVERIFY(window.pcDrawn);
-    const DrawResult& result = window.pcDrawn->result;
+    QVERIFY(window.DrawnPicture());
+    const DrawResult& result = window.DrawnPicture()->result;
     QVERIFY(!result.finished);
     // Cancelled before the worker started: it stops at its first report.
-    QCOMPARE(result.symbolsDrawn, FirstReport(window.pcDrawn->job));
+    QCOMPARE(result.symbolsDrawn, FirstReport(window.DrawnPicture()->job));
     QVERIFY(result.symbolsDrawn < SquaresSymbols());
     Bitmap expected(1000, 650);
-    DrawJob(expected, window.pcDrawn->job, {}, result.symbolsDrawn);
+    DrawJob(expected, window.DrawnPicture()->job, {}, result.symbolsDrawn);
     QVERIFY(window.imDraw->Picture() == expected);
     QVERIFY(!(window.imDraw->Picture() == ClearedPicture(kBlack)));
     QCOMPARE(window.imDraw->ShownImage().pixel(501, 325), qRgb(0, 0xFF, 0));
@@ -220,14 +225,14 @@ void LongTaskTest::workWaitsForTheProgressDialog()
     QFETCH(QString, head);
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition());
     std::atomic<bool> updated { false };
     std::atomic<int> workStarts { 0 };
     std::atomic<bool> updatedBeforeWork { false };
     std::binary_semaphore workStarted { 0 };
-    window.fnBeforeTaskWork = [&] {
+    window.ForTesting().beforeTaskWork = [&] {
         if (workStarts.fetch_add(1) == 0)
             updatedBeforeWork = updated.load();
         workStarted.release();
@@ -243,7 +248,7 @@ void LongTaskTest::workWaitsForTheProgressDialog()
     else
         window.btDrawClick();
 
-    window.fnBeforeTaskWork = nullptr;
+    window.ForTesting().beforeTaskWork = nullptr;
     QVERIFY(updatedBeforeWork);
     QCOMPARE(workStarts.load(), 1);
     QCOMPARE(test.dialogs.progress.size(), std::size_t { 1 });
@@ -259,7 +264,7 @@ void LongTaskTest::closingTheWindowCancels()
     WindowUnderTest test;
     TfRamivex& window = *test.window;
     QVERIFY(test.ShowActive());
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.onProgressUpdate = [&window](int) { window.close(); };
     window.edFractal->SetLines(SquaresDefinition());
 
@@ -268,9 +273,9 @@ void LongTaskTest::closingTheWindowCancels()
     QVERIFY(!window.isVisible());
     QCOMPARE(test.dialogs.progress.size(), std::size_t { 1 });
     QVERIFY(test.dialogs.progress[0].closed);
-    QVERIFY(window.pcDrawn);
-    QVERIFY(!window.pcDrawn->result.finished);
-    QCOMPARE(window.pcDrawn->result.symbolsDrawn, FirstReport(window.pcDrawn->job));
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(!window.DrawnPicture()->result.finished);
+    QCOMPARE(window.DrawnPicture()->result.symbolsDrawn, FirstReport(window.DrawnPicture()->job));
 }
 
 // While a drawing runs, keys and clicks on the window do nothing, before the progress dialog
@@ -280,7 +285,7 @@ void LongTaskTest::inputIgnoredWhileDrawing()
     WindowUnderTest test;
     TfRamivex& window = *test.window;
     QVERIFY(test.ShowActive());
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition());
     QSignalSpy drawClicks(window.btDraw, &QPushButton::clicked);
@@ -310,17 +315,21 @@ void LongTaskTest::inputIgnoredWhileDrawing()
 void LongTaskTest::failedTaskIsReported_data()
 {
     QTest::addColumn<bool>("fit");
-    QTest::addColumn<bool>("outOfMemory");
+    QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::newRow("draw, out of memory")
-        << false << true << QStringLiteral("Draw")
+        << false << int(TaskFailure::OutOfMemory) << QStringLiteral("Draw")
         << QStringLiteral("The drawing could not be completed: not enough memory.");
     QTest::newRow("draw, other failure")
-        << false << false << QStringLiteral("Draw")
+        << false << int(TaskFailure::Other) << QStringLiteral("Draw")
         << QStringLiteral("The drawing could not be completed: the worker failed.");
     QTest::newRow("fit, out of memory")
-        << true << true << QStringLiteral("Fit")
+        << true << int(TaskFailure::OutOfMemory) << QStringLiteral("Fit")
+        << QStringLiteral("The drawing could not be completed: not enough memory.");
+    // Under a limit of the address space the worker's stack is what cannot be had.
+    QTest::newRow("draw, no memory for the worker")
+        << false << int(TaskFailure::NoThread) << QStringLiteral("Draw")
         << QStringLiteral("The drawing could not be completed: not enough memory.");
 }
 
@@ -329,7 +338,7 @@ void LongTaskTest::failedTaskIsReported_data()
 void LongTaskTest::failedTaskIsReported()
 {
     QFETCH(bool, fit);
-    QFETCH(bool, outOfMemory);
+    QFETCH(int, failure);
     QFETCH(QString, caption);
     QFETCH(QString, text);
     WindowUnderTest test;
@@ -337,9 +346,12 @@ void LongTaskTest::failedTaskIsReported()
     QVERIFY(test.ShowActive());
     window.edFractal->SetLines(KochDefinition());
     const QStringList boxes { window.edX0->Text(), window.edY0->Text(), window.edD->Text() };
-    window.fnBeforeTaskWork = [outOfMemory] {
-        if (outOfMemory)
+    window.ForTesting().beforeTaskWork = [failure] {
+        if (failure == int(TaskFailure::OutOfMemory))
             throw std::bad_alloc();
+        if (failure == int(TaskFailure::NoThread))
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
         throw std::runtime_error("the worker failed");
     };
 
@@ -357,21 +369,21 @@ void LongTaskTest::failedTaskIsReported()
     if (fit) {
         QCOMPARE(
             (QStringList { window.edX0->Text(), window.edY0->Text(), window.edD->Text() }), boxes);
-        QVERIFY(!window.pcDrawn);
+        QVERIFY(!window.DrawnPicture());
     } else {
-        QVERIFY(window.pcDrawn);
-        QVERIFY(!window.pcDrawn->result.finished);
+        QVERIFY(window.DrawnPicture());
+        QVERIFY(!window.DrawnPicture()->result.finished);
     }
 
-    window.fnBeforeTaskWork = nullptr;
+    window.ForTesting().beforeTaskWork = nullptr;
     QTest::keyClicks(window.edFractal, QStringLiteral("x"));
     QCOMPARE(window.edFractal->Lines().size(), KochDefinition().size());
     QVERIFY(window.edFractal->Lines() != KochDefinition());
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
     QCOMPARE(test.dialogs.MessagesShown().size(), std::size_t { 1 });
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
 }
 
 } // namespace ramivex::testing

@@ -30,8 +30,8 @@ QString OptionsState(const TfRamivex& window)
         .arg(mark(window.mOptionsDrawing3))
         .arg(mark(window.mOptionsDrawing4))
         .arg(window.mOptionsDrawing4->Enabled() ? QString() : QStringLiteral(" 4 disabled"))
-        .arg(window.iDrawColor, 6, 16, QChar(u'0'))
-        .arg(window.iBackColor, 6, 16, QChar(u'0'));
+        .arg(window.DrawColor(), 6, 16, QChar(u'0'))
+        .arg(window.BackColor(), 6, 16, QChar(u'0'));
 }
 
 } // namespace
@@ -193,7 +193,7 @@ void OptionsTest::helpPages()
     if (installed)
         QVERIFY(WriteBytes(dataFolder.filePath(page), "<html></html>"));
     WindowUnderTest test;
-    test.window->sDataDir = dataFolder.path();
+    test.window->ForTesting().dataDir = dataFolder.path();
     test.window->findChild<MenuItem*>(item)->Click();
     QCOMPARE(test.dialogs.calls.size(), std::size_t { 1 });
     QCOMPARE(test.dialogs.calls[0].kind, DialogCall::Kind::OpenDocument);

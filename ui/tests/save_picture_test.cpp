@@ -3,10 +3,10 @@
 
 #include "cli/render_command.h"
 #include "codec/svg_surface.h"
+#include "commands/draw_job.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
-#include "ui/draw_job.h"
 #include "ui/menu_item.h"
 #include "ui/tests/test_registry.h"
 #include "ui/tests/window_test_support.h"
@@ -112,16 +112,16 @@ void SavePictureTest::savesTheShownPixelsAsPng()
     const FileDialogRequest& request = test.dialogs.calls[0].request;
     QCOMPARE(test.dialogs.calls[0].kind, DialogCall::Kind::SaveFileOfType);
     QCOMPARE(request.title, kCaption);
-    QCOMPARE(request.directory, window.sFractalDir);
+    QCOMPARE(request.directory, window.FractalDir());
     QCOMPARE(request.fileName, QStringLiteral("fractal.png"));
     QCOMPARE(request.filter, QStringLiteral("PNG image (*.png);;SVG image (*.svg)"));
     const QImage saved(folder.FilePath(QStringLiteral("koch.png")), "PNG");
     QVERIFY(!saved.isNull());
     QVERIFY(SamePixels(saved, window.imDraw->Picture()));
-    QCOMPARE(window.sPictureDir, folder.Path());
+    QCOMPARE(window.PictureDir(), folder.Path());
 
     // The next dialog starts where the picture went, and proposes the definition's name.
-    window.sFractalFile = QStringLiteral("/somewhere/snowflake.rvl");
+    window.ForTesting().sFractalFile = QStringLiteral("/somewhere/snowflake.rvl");
     window.mFractalSavePicture->Click();
     QCOMPARE(test.dialogs.calls.back().request.directory, folder.Path());
     QCOMPARE(test.dialogs.calls.back().request.fileName, QStringLiteral("snowflake.png"));
@@ -226,11 +226,11 @@ void SavePictureTest::cancelledDrawingSavedAsShown()
     TemporaryCurrentDirectory folder;
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition());
     window.btDrawClick();
-    QVERIFY(window.pcDrawn && !window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture() && !window.DrawnPicture()->result.finished);
     test.dialogs.cancelAtUpdate = 0;
 
     test.dialogs.fileAnswers.push_back(folder.FilePath(QStringLiteral("partial.png")));
@@ -244,7 +244,7 @@ void SavePictureTest::cancelledDrawingSavedAsShown()
     std::ostringstream expected;
     {
         SvgSurface svg(expected, 1000, 650);
-        DrawJob(svg, window.pcDrawn->job, {}, window.pcDrawn->result.symbolsDrawn);
+        DrawJob(svg, window.DrawnPicture()->job, {}, window.DrawnPicture()->result.symbolsDrawn);
         svg.Finish();
     }
     QCOMPARE(ReadBytes(folder.FilePath(QStringLiteral("partial.svg"))), expected.str());
@@ -262,8 +262,8 @@ void SavePictureTest::cancelledSaveLeavesNoFile()
     // 8,388,607 symbols: the save reports progress before its end, where Cancel can stop it.
     window.edFractal->SetLines(SquaresDefinition(11));
     window.btDrawClick();
-    QVERIFY(window.pcDrawn && window.pcDrawn->result.finished);
-    window.iProgressDelayMs = 0;
+    QVERIFY(window.DrawnPicture() && window.DrawnPicture()->result.finished);
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     test.dialogs.fileAnswers.push_back(folder.FilePath(QStringLiteral("koch.svg")));
 
@@ -294,7 +294,7 @@ void SavePictureTest::failedWriteReported()
         QCOMPARE(messages.back().type, MessageType::Error);
     }
     QCOMPARE(test.dialogs.MessagesShown().size(), std::size_t { 2 });
-    QVERIFY(window.sPictureDir.isEmpty());
+    QVERIFY(window.PictureDir().isEmpty());
 }
 
 } // namespace ramivex::testing

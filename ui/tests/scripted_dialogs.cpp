@@ -104,6 +104,10 @@ MessageResult ScriptedDialogs::Message(const QString& caption, const QString& te
         .buttons = buttons,
         .defaultButton = defaultButton,
         .focusedControl = FocusedControl() });
+    if (onMessage) {
+        const DialogCall call = calls.back();
+        onMessage(call);
+    }
     if (messageAnswers.empty())
         return defaultButton;
     const MessageResult answer = messageAnswers.front();

@@ -41,6 +41,9 @@ public:
     std::deque<int> filterAnswers;
     std::deque<MessageResult> messageAnswers;
     std::vector<DialogCall> calls;
+    // Runs while a message is open, before it is answered, as the user's time in front of a
+    // modal dialog: a test may let the window's timers fire there.
+    std::function<void(const DialogCall& call)> onMessage;
 
     // Progress dialogs are recorded apart from the calls, since whether one opens depends on
     // how long the work takes. Cancel is pressed at the update numbered cancelAtUpdate (1 is

@@ -1,7 +1,7 @@
 // The window's own text edits and file-name rules, as tables.
 
-#include "ui/definition_text_edits.h"
-#include "ui/file_names.h"
+#include "codec/file_names.h"
+#include "commands/definition_text_edits.h"
 #include "ui/tests/test_registry.h"
 #include "ui/ui_text.h"
 

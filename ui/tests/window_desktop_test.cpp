@@ -91,7 +91,7 @@ void WindowDesktopTest::installedIcon()
 
     WindowUnderTest test;
     QCOMPARE(test.window->windowIcon().availableSizes(),
-        InstalledIcon(test.window->sDataDir).availableSizes());
+        InstalledIcon(test.window->DataDir()).availableSizes());
 }
 
 void WindowDesktopTest::dropOpensDefinitionFile_data()
@@ -126,8 +126,8 @@ void WindowDesktopTest::dropOpensDefinitionFile()
     const auto data = Files({ path });
     QVERIFY(TakesDrag(target, data.get()));
     QVERIFY(Drop(target, data.get()));
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, folder.Path() + u'/');
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), folder.Path() + u'/');
     QCOMPARE(window.edFractal->Lines(), lines);
     QCOMPARE(window.edX0->Text(), QString());
     QVERIFY(test.dialogs.calls.empty());
@@ -165,7 +165,7 @@ void WindowDesktopTest::otherDropsRefused()
         QVERIFY(!Drop(window.edFractal->viewport(), data.get()));
     }
     QCOMPARE(window.edFractal->Lines(), QStringList { QStringLiteral("kept") });
-    QCOMPARE(window.sFractalFile, QString());
+    QCOMPARE(window.FractalFile(), QString());
 }
 
 void WindowDesktopTest::textDropsGoIntoDefinitionBox_data()
@@ -199,7 +199,7 @@ void WindowDesktopTest::textDropsGoIntoDefinitionBox()
     QVERIFY(TakesDrag(window.edFractal->viewport(), &data));
     QVERIFY(Drop(window.edFractal->viewport(), &data));
     QCOMPARE(window.edFractal->Lines(), QStringList { inserted + QStringLiteral("kept") });
-    QCOMPARE(window.sFractalFile, QString());
+    QCOMPARE(window.FractalFile(), QString());
     QVERIFY(!TakesDrag(&window, &data));
     QVERIFY(test.dialogs.calls.empty());
 }
@@ -225,9 +225,9 @@ void WindowDesktopTest::saveAsFolder()
     TemporaryCurrentDirectory folder;
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.sDataDir = folder.FilePath(QStringLiteral("share/ramivex"));
+    window.ForTesting().dataDir = folder.FilePath(QStringLiteral("share/ramivex"));
     const QString samples = kind == QStringLiteral("installed")
-        ? window.sDataDir + QStringLiteral("/samples")
+        ? window.DataDir() + QStringLiteral("/samples")
         : folder.FilePath(kind);
     if (kind != QStringLiteral("missing"))
         QVERIFY(QDir().mkpath(samples));
@@ -236,8 +236,8 @@ void WindowDesktopTest::saveAsFolder()
         QVERIFY(WriteBytes(path, "axiom = \"F\"\r\n"));
     if (kind == QStringLiteral("read-only"))
         QVERIFY(QFile::setPermissions(samples, QFile::ReadOwner | QFile::ExeOwner));
-    window.sFractalFile = path;
-    window.sFractalDir = samples + u'/';
+    window.ForTesting().sFractalFile = path;
+    window.ForTesting().sFractalDir = samples + u'/';
     window.edFractal->SetLines({ QStringLiteral("axiom = \"F\"") });
 
     window.mFractalSaveAs->Click();

@@ -4,6 +4,7 @@
 // goes on working.
 
 #include "codec/file_access_testing.h"
+#include "codec/testing/fault_scenes.h"
 #include "engine/rewriting.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
@@ -21,7 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,7 +99,7 @@ public:
         QDir().mkdir(folder);
         switch (fault) {
         case SaveFault::ReadOnlyFolder:
-            if (::geteuid() == 0) {
+            if (testing::RunsAsRoot()) {
                 skip = kRootSkip;
                 return;
             }
@@ -107,16 +108,16 @@ public:
             break;
         case SaveFault::DeviceLink:
             target = folder + QStringLiteral("/full") + suffix;
-            QFile::link(QStringLiteral("/dev/full"), target);
+            testing::LinkToFullDevice(target.toStdString());
             reason = QStringLiteral("Not a regular file");
             break;
         case SaveFault::FullDevice:
-            if (::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, "size=16k") != 0) {
+            smallFileSystem_.emplace(folder.toStdString(), 16);
+            if (!smallFileSystem_->Mounted()) {
                 skip = QStringLiteral("A small file system cannot be mounted here: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                           .arg(QString::fromStdString(smallFileSystem_->Failure()));
                 return;
             }
-            mounted_ = true;
             target = old;
             reason = QStringLiteral("No space left on device");
             break;
@@ -135,19 +136,18 @@ public:
         }
         if (!WriteBytes(old, kOldBytes))
             skip = QStringLiteral("The old file could not be made");
-        if (fault == SaveFault::FullDevice)
-            FillFolder();
+        if (fault == SaveFault::FullDevice && !smallFileSystem_->Fill())
+            skip = QStringLiteral("The small file system could not be filled");
         if (fault == SaveFault::ReadOnlyFolder)
-            ::chmod(folder.toLocal8Bit().constData(), 0555);
+            testing::MakeReadOnly(folder.toStdString());
         // The overwrite question comes for every target that exists and is no folder.
         question = QFileInfo::exists(target) && !QFileInfo(target).isDir();
     }
 
     ~SaveFaultScene()
     {
-        ::chmod(folder.toLocal8Bit().constData(), 0755);
-        if (mounted_)
-            ::umount2(folder.toLocal8Bit().constData(), MNT_DETACH);
+        testing::MakeWritable(folder.toStdString());
+        smallFileSystem_.reset();
         if (fault_ == SaveFault::Interrupted)
             SetBeforeRenameHookForTesting(previousHook_);
     }
@@ -163,24 +163,8 @@ public:
     QString skip; // why the fault cannot be provoked here; empty when it can
 
 private:
-    // Takes every free block of the small file system.
-    void FillFolder()
-    {
-        const QByteArray filler = (folder + QStringLiteral("/filler")).toLocal8Bit();
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::string block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) { }
-        if (fd >= 0)
-            ::close(fd);
-        const int probe = ::open(filler.constData(), O_WRONLY | O_APPEND);
-        if (probe < 0 || ::write(probe, "x", 1) >= 0 || errno != ENOSPC)
-            skip = QStringLiteral("The small file system could not be filled");
-        if (probe >= 0)
-            ::close(probe);
-    }
-
     SaveFault fault_;
-    bool mounted_ = false;
+    std::optional<testing::SmallFileSystem> smallFileSystem_;
     BeforeRenameHook previousHook_ = nullptr;
 };
 
@@ -283,8 +267,8 @@ void CheckDrawsAgain(WindowUnderTest& test)
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
     QCOMPARE(test.dialogs.MessagesShown().size(), before);
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
     QVERIFY(!(window.imDraw->Picture() == ClearedPicture(kBlack)));
 }
 
@@ -340,7 +324,7 @@ void WindowFaultsTest::saveAsFailure()
     const QMap<QString, QString> before = Snapshot(scene.folder);
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     window.edFractal->SetLines(KochDefinition());
     test.dialogs.fileAnswers.push_back(scene.target);
     if (scene.question)
@@ -357,8 +341,8 @@ void WindowFaultsTest::saveAsFailure()
         QVERIFY(!QFileInfo::exists(QString::fromStdString(interruptedTemporary)));
     }
     QCOMPARE(window.edFractal->Lines(), KochDefinition());
-    QCOMPARE(window.sFractalFile, scene.target);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), scene.target);
+    QCOMPARE(window.FractalDir(), startDir);
 
     // The save is no longer cut short.
     SetBeforeRenameHookForTesting(nullptr);
@@ -367,7 +351,7 @@ void WindowFaultsTest::saveAsFailure()
     window.mFractalSaveAs->Click();
     QCOMPARE(Errors(test.dialogs).size(), std::size_t { 1 });
     QCOMPARE(ReadBytes(sound), CrLfFile(KochDefinition()));
-    QCOMPARE(window.sFractalDir, current.Path());
+    QCOMPARE(window.FractalDir(), current.Path());
 }
 
 void WindowFaultsTest::savePictureFailure_data()
@@ -416,9 +400,9 @@ void WindowFaultsTest::savePictureFailure()
     QCOMPARE(ReadBytes(scene.old), kOldBytes);
     QVERIFY(window.imDraw->Picture() == shown);
     QVERIFY(window.mFractalSavePicture->Enabled());
-    QVERIFY(window.sPictureDir.isEmpty());
+    QVERIFY(window.PictureDir().isEmpty());
     QCOMPARE(window.edFractal->Lines(), KochDefinition());
-    QVERIFY(window.sFractalFile.isEmpty());
+    QVERIFY(window.FractalFile().isEmpty());
 
     // The save is no longer cut short.
     SetBeforeRenameHookForTesting(nullptr);
@@ -450,7 +434,7 @@ void WindowFaultsTest::openFailure()
     TfRamivex& window = *test.window;
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     test.dialogs.fileAnswers.push_back(path);
 
     window.mFractalOpen->Click();
@@ -465,8 +449,8 @@ void WindowFaultsTest::openFailure()
     QCOMPARE((QStringList { window.edX0->Text(), window.edY0->Text(), window.edD->Text() }),
         (QStringList { "", "", "" }));
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), startDir);
     CheckDrawsAgain(test);
 }
 
@@ -519,13 +503,13 @@ void WindowFaultsTest::openDefinedResult()
                 .arg(path)
                 .arg(invalid));
     }
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, current.Path() + u'/');
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), current.Path() + u'/');
 
     // Drawing such a text is refused in one dialog, with nothing drawn.
     window.btDrawClick();
     QCOMPARE(Errors(test.dialogs).size(), std::size_t { 1 });
-    QVERIFY(!window.pcDrawn);
+    QVERIFY(!window.DrawnPicture());
     CheckDrawsAgain(test);
 }
 
@@ -550,7 +534,7 @@ void WindowFaultsTest::commandLineFileIsNoFile()
         QSKIP(qPrintable(skip));
     WindowUnderTest test({ path });
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
 
     QVERIFY(test.ShowActive());
 
@@ -560,10 +544,10 @@ void WindowFaultsTest::commandLineFileIsNoFile()
     QCOMPARE(messages[0].type, MessageType::Error);
     QCOMPARE(messages[0].text,
         QStringLiteral("The file \"%1\" could not be read: %2.").arg(path, reason));
-    QVERIFY(!window.bOpenOnActivate);
+    QVERIFY(!window.OpenOnActivate());
     QVERIFY(window.edFractal->IsEmpty());
-    QCOMPARE(window.sFractalFile, path);
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), path);
+    QCOMPARE(window.FractalDir(), startDir);
     CheckDrawsAgain(test);
 }
 
@@ -630,14 +614,14 @@ void WindowFaultsTest::extremeDefinition()
         QCOMPARE(messages[0].caption, caption);
         QCOMPARE(messages[0].text, message);
         QCOMPARE(messages[0].type, MessageType::Error);
-        QVERIFY(!window.pcDrawn);
+        QVERIFY(!window.DrawnPicture());
         QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
         CheckDrawsAgain(test);
         return;
     }
     QVERIFY(messages.empty());
-    QVERIFY(window.pcDrawn);
-    QVERIFY(window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(window.DrawnPicture()->result.finished);
     QVERIFY(!(window.imDraw->Picture() == ClearedPicture(kBlack)));
     if (!samePictureAs.isEmpty()) {
         const Bitmap drawn = window.imDraw->Picture();
@@ -662,7 +646,7 @@ void WindowFaultsTest::endlessDrawingCancellable()
     QFETCH(int, iterations);
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.iProgressDelayMs = 0;
+    window.ForTesting().progressDelayMs = 0;
     test.dialogs.cancelAtUpdate = 1;
     window.edFractal->SetLines(SquaresDefinition(iterations));
 
@@ -672,8 +656,8 @@ void WindowFaultsTest::endlessDrawingCancellable()
     QCOMPARE(test.dialogs.progress.size(), std::size_t { 1 });
     QVERIFY(test.dialogs.progress[0].cancelled);
     QVERIFY(test.dialogs.progress[0].closed);
-    QVERIFY(window.pcDrawn);
-    QVERIFY(!window.pcDrawn->result.finished);
+    QVERIFY(window.DrawnPicture());
+    QVERIFY(!window.DrawnPicture()->result.finished);
     QVERIFY(window.mFractalSavePicture->Enabled());
 
     test.dialogs.cancelAtUpdate = 0;

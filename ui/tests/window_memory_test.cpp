@@ -18,10 +18,11 @@ namespace ramivex::testing {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// Address and thread sanitizers both reserve far more address space than the limits allow.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -107,7 +108,7 @@ void WindowMemoryTest::outOfMemoryIsReported()
             "Not enough memory: drawing this fractal needs more memory than is available"));
     QCOMPARE(messages[0].type, MessageType::Error);
     QCOMPARE(window.edFractal->Lines(), lines);
-    QVERIFY(!window.pcDrawn);
+    QVERIFY(!window.DrawnPicture());
     QVERIFY(window.imDraw->Picture() == before);
 }
 

@@ -193,14 +193,14 @@ void WindowStartTest::stateAfterCreate()
 {
     WindowUnderTest test;
     const TfRamivex& window = *test.window;
-    QCOMPARE(window.sFractalDir, QDir::currentPath() + QStringLiteral("/samples"));
-    QCOMPARE(window.sFractalFile, QString());
-    QCOMPARE(window.bOpenOnActivate, false);
-    QCOMPARE(window.iDrawColor, kBlack);
-    QCOMPARE(window.iBackColor, kBlack);
-    QVERIFY(window.bmDraw.has_value());
-    QCOMPARE(window.bmDraw->Width(), 1000);
-    QCOMPARE(window.bmDraw->Height(), 650);
+    QCOMPARE(window.FractalDir(), QDir::currentPath() + QStringLiteral("/samples"));
+    QCOMPARE(window.FractalFile(), QString());
+    QCOMPARE(window.OpenOnActivate(), false);
+    QCOMPARE(window.DrawColor(), kBlack);
+    QCOMPARE(window.BackColor(), kBlack);
+    QVERIFY(window.DrawBitmap().has_value());
+    QCOMPARE(window.DrawBitmap()->Width(), 1000);
+    QCOMPARE(window.DrawBitmap()->Height(), 650);
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
     QCOMPARE(window.imDraw->ShownImage().pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0));
     QCOMPARE(window.imDraw->ShownImage().pixel(500, 300), qRgb(0, 0, 0));
@@ -208,9 +208,9 @@ void WindowStartTest::stateAfterCreate()
     QCOMPARE(window.edY0->Text(), QString());
     QCOMPARE(window.edD->Text(), QString());
     QVERIFY(window.edFractal->IsEmpty());
-    QVERIFY(!window.pcDrawn);
+    QVERIFY(!window.DrawnPicture());
     QVERIFY(!window.mFractalSavePicture->Enabled());
-    QCOMPARE(window.iProgressDelayMs, 300);
+    QCOMPARE(window.ProgressDelayMs(), 300);
     QVERIFY(test.dialogs.calls.empty());
 }
 
@@ -239,9 +239,9 @@ void WindowStartTest::samplesFolder()
     if (installed)
         QVERIFY(QDir(dataFolder.path()).mkdir(QStringLiteral("samples")));
     WindowUnderTest test;
-    test.window->sDataDir = dataFolder.path();
+    test.window->ForTesting().dataDir = dataFolder.path();
     test.window->FormCreate();
-    QCOMPARE(test.window->sFractalDir,
+    QCOMPARE(test.window->FractalDir(),
         QDir::toNativeSeparators(
             (fromInstalled ? dataFolder.path() : folder.Path()) + QStringLiteral("/samples")));
 }
@@ -286,16 +286,16 @@ void WindowStartTest::commandLine()
 
     WindowUnderTest test(arguments);
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
-    QCOMPARE(window.bOpenOnActivate, loaded);
-    QCOMPARE(window.sFractalFile, loaded ? arguments.front() : QString());
+    const QString startDir = window.FractalDir();
+    QCOMPARE(window.OpenOnActivate(), loaded);
+    QCOMPARE(window.FractalFile(), loaded ? arguments.front() : QString());
     QVERIFY(window.edFractal->IsEmpty());
 
     window.FormActivate();
-    QCOMPARE(window.bOpenOnActivate, false);
+    QCOMPARE(window.OpenOnActivate(), false);
     QCOMPARE(window.edFractal->Lines(), loaded ? KochDefinition() : QStringList());
     QCOMPARE(
-        window.sFractalDir, fractalDir == QStringLiteral("<unchanged>") ? startDir : fractalDir);
+        window.FractalDir(), fractalDir == QStringLiteral("<unchanged>") ? startDir : fractalDir);
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
     QVERIFY(test.dialogs.calls.empty());
 }
@@ -324,7 +324,7 @@ void WindowStartTest::commandLineFileLoadedOnFirstActivationOnly()
     }
     {
         WindowUnderTest test({ QStringLiteral("missing.rvl") });
-        const QString startDir = test.window->sFractalDir;
+        const QString startDir = test.window->FractalDir();
         test.window->FormActivate();
         test.window->FormActivate();
         const std::vector<DialogCall> messages = test.dialogs.MessagesShown();
@@ -336,8 +336,8 @@ void WindowStartTest::commandLineFileLoadedOnFirstActivationOnly()
         QCOMPARE(messages[0].type, MessageType::Error);
         QCOMPARE(messages[0].buttons, MessageButtons::Ok);
         QVERIFY(test.window->edFractal->IsEmpty());
-        QCOMPARE(test.window->sFractalDir, startDir);
-        QCOMPARE(test.window->sFractalFile, QStringLiteral("missing.rvl"));
+        QCOMPARE(test.window->FractalDir(), startDir);
+        QCOMPARE(test.window->FractalFile(), QStringLiteral("missing.rvl"));
     }
 }
 
@@ -345,7 +345,7 @@ void WindowStartTest::newAfterDrawingInAnotherScheme()
 {
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    const QString startDir = window.sFractalDir;
+    const QString startDir = window.FractalDir();
     window.mOptionsDrawing1->Click();
     window.edFractal->SetLines(KochDefinition());
     window.btDrawClick();
@@ -356,17 +356,17 @@ void WindowStartTest::newAfterDrawingInAnotherScheme()
 
     window.mFractalNew->Click();
     QVERIFY(!window.mFractalSavePicture->Enabled());
-    QVERIFY(!window.pcDrawn);
+    QVERIFY(!window.DrawnPicture());
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kWhite));
     QCOMPARE(window.imDraw->ShownImage().pixel(500, 300), qRgb(0xFF, 0xFF, 0xFF));
     QCOMPARE(window.edX0->Text(), QString());
     QCOMPARE(window.edY0->Text(), QString());
     QCOMPARE(window.edD->Text(), QString());
     QVERIFY(window.edFractal->IsEmpty());
-    QCOMPARE(window.sFractalFile, QString());
-    QCOMPARE(window.sFractalDir, startDir);
+    QCOMPARE(window.FractalFile(), QString());
+    QCOMPARE(window.FractalDir(), startDir);
     QVERIFY(window.mOptionsDrawing1->Checked());
-    QCOMPARE(window.iBackColor, kWhite);
+    QCOMPARE(window.BackColor(), kWhite);
 }
 
 void WindowStartTest::exitClosesWindow()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/drawing_surface.h"
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
 #include "engine/turtle.h"
 
 #include <cstddef>
@@ -11,18 +11,14 @@
 namespace ramivex {
 
 // What walking one subtree of the depth-first expansion does to the turtle, worked out
-// without walking it.
-//
-// Generation `depth` of a symbol, walked from heading h and colour c, is a fixed string. Where
-// every heading that string visits has a step that rounds to the same integer vector from
-// every position within 2^40 of the corner (Turtle::StepIfExact), and every point it reaches
-// stays within that distance, the walk moves the turtle by a fixed integer vector, leaves a
-// fixed heading and colour, and reaches only points of a fixed box relative to its start.
-// Summaries of these are composed bottom up, the summary of a symbol at depth d from those
-// of its expansion's symbols at depth d - 1, and kept per (symbol, depth, heading, colour).
-// A balanced branch "[...]" inside adds what it reaches to the box and leaves the move, the
-// heading and the colour as they were at its "["; an expansion that is not balanced has no
-// summary (NotExact).
+// without walking it: where every step of the subtree is exact (see
+// Turtle::PassingView::StepIfExact) and every point it reaches stays within 2^40 of the
+// corner, the walk moves the turtle by a fixed integer vector, leaves a fixed heading and
+// colour, and reaches only points of a fixed box relative to its start. Summaries are
+// composed bottom up and kept per (symbol, depth, heading, colour); docs/engine.md explains
+// how summaries compose. A balanced branch "[...]" inside adds what it reaches to the box and
+// leaves the move, the heading and the colour as they were at its "["; an expansion that is
+// not balanced has no summary (NotExact).
 //
 // The summaries kept take at most a memory budget; past it they are all dropped and worked
 // out again as needed. Working them out is paid for in units of one symbol of an expansion
@@ -92,7 +88,7 @@ private:
     void Keep(std::uint64_t key, const Entry& entry);
 
     const GenerationMap& map_;
-    Turtle& turtle_;
+    Turtle::PassingView turtle_;
     std::size_t maxEntries_;
     std::unordered_map<std::uint64_t, Entry> kept_;
     std::uint64_t work_ = 0;

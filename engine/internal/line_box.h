@@ -19,8 +19,8 @@ struct LineBox {
 
 // The line box worked out from summaries of the subtrees (per symbol, depth and heading)
 // instead of a walk, where that is exact: every heading the walk meets has a step that does
-// not depend on the position (Turtle::StepIfExact), and every point stays within 2^40 pixels
-// of the corner. Then the box is the one the walk would give, whatever the number of
+// not depend on the position (Turtle::PassingView::StepIfExact), and every point stays within 2^40
+// pixels of the corner. Then the box is the one the walk would give, whatever the number of
 // symbols. nullopt otherwise, and when the summaries would take more than a fixed amount of
 // work (headings that keep drifting, say): the caller walks instead.
 // `rewriting` is the state built for the job's axiom, rules and iterations; when it does not

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/drawing_area.h"
 #include "engine/drawing_surface.h"
 
 #include <vector>
@@ -18,7 +19,7 @@ public:
         friend bool operator==(const Stroke&, const Stroke&) = default;
     };
 
-    RecordingSurface(int width = 1000, int height = 650)
+    RecordingSurface(int width = kDrawingWidth, int height = kDrawingHeight)
         : width_(width)
         , height_(height)
     {

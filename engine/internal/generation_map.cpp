@@ -1,4 +1,7 @@
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
+
+#include "engine/ascii_case.h"
+#include "engine/internal/saturating.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,35 +10,11 @@ namespace ramivex {
 
 namespace {
 
-constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
-
 // The kept strings: each at most this long, all together at most kPieceMemory bytes, and at
 // most kMaxKeptLevels generations per symbol.
 constexpr std::size_t kPieceLength = 16384;
 constexpr std::size_t kPieceMemory = 2u << 20;
 constexpr std::size_t kMaxKeptLevels = 256;
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? kSaturated : sum;
-}
-
-std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b)
-{
-    std::uint64_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? kSaturated : product;
-}
-
-unsigned char Lower(unsigned char symbol)
-{
-    return symbol >= 'A' && symbol <= 'Z' ? static_cast<unsigned char>(symbol - 'A' + 'a') : symbol;
-}
-
-unsigned char Upper(unsigned char symbol)
-{
-    return symbol >= 'a' && symbol <= 'z' ? static_cast<unsigned char>(symbol - 'a' + 'A') : symbol;
-}
 
 // A rule as the rewriting uses it: its variable and its transformation in lower case.
 struct LowerRule {
@@ -54,7 +33,7 @@ std::vector<LowerRule> LowerRules(const TRules& rules)
         LowerRule lower { static_cast<unsigned char>(rule.Variable[0]), {}, {} };
         std::array<std::uint64_t, 256> counts {};
         for (const char symbol : rule.Transformation) {
-            const unsigned char lowerSymbol = Lower(static_cast<unsigned char>(symbol));
+            const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
             lower.transformation.push_back(static_cast<char>(lowerSymbol));
             ++counts[lowerSymbol];
         }
@@ -178,7 +157,7 @@ void GenerationMap::ComputeCounts(const TRules& rules)
         std::array<std::uint64_t, 256>& row = rows_.emplace_back();
         std::uint64_t length = 0;
         for (std::size_t byte = 0; byte < counts.size(); ++byte) {
-            const unsigned char upper = Upper(static_cast<unsigned char>(byte));
+            const auto upper = static_cast<unsigned char>(UpperAscii(static_cast<char>(byte)));
             row[upper] = SaturatingAdd(row[upper], counts[byte]);
             length = SaturatingAdd(length, counts[byte]);
         }
@@ -316,7 +295,7 @@ void GenerationMap::BuildExpansions(const TRules& rules)
             text = std::move(replaced);
         }
         for (char& byte : text)
-            byte = static_cast<char>(Upper(static_cast<unsigned char>(byte)));
+            byte = UpperAscii(byte);
         Symbol& data = Of(symbol);
         data.expansion = std::move(text);
         expansionCapacity_ += data.expansion.capacity();

@@ -4,15 +4,11 @@
 #include "engine/drawing_data.h"
 #include "engine/rewriting.h"
 
-#include <QString>
-
 #include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string_view>
-
-class QLocale;
 
 namespace ramivex {
 
@@ -76,11 +72,5 @@ private:
     std::atomic<std::uint32_t> pass_ { 1 };
     std::atomic<bool> cancelled_ { false };
 };
-
-// The text of the progress dialog: `action` on the first line, then the symbols done of the
-// total (with the pass before them when `pass` is not 0), then the elapsed time as m:ss, or
-// h:mm:ss from an hour on. Numbers are grouped as `locale` groups them.
-QString ProgressText(const QString& action, std::uint64_t done, std::uint64_t total,
-    std::uint32_t pass, std::int64_t elapsedMilliseconds, const QLocale& locale);
 
 } // namespace ramivex

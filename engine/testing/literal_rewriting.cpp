@@ -1,4 +1,4 @@
-#include "engine/tests/literal_rewriting.h"
+#include "engine/testing/literal_rewriting.h"
 
 #include "engine/turtle.h"
 

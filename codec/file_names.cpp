@@ -1,6 +1,6 @@
-#include "ui/file_names.h"
+#include "codec/file_names.h"
 
-#include <algorithm>
+#include "engine/ascii_case.h"
 
 namespace ramivex {
 
@@ -14,13 +14,6 @@ std::size_t NameStart(std::string_view path, PathStyle style)
             return i;
     }
     return 0;
-}
-
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
 }
 
 } // namespace
@@ -82,7 +75,7 @@ std::string ProposedPictureName(std::string_view definitionPath, PathStyle style
 
 std::string PicturePath(std::string_view path, std::string_view extension, PathStyle style)
 {
-    const std::string current = LowerCase(FileExtension(path, style));
+    const std::string current = LowerAscii(FileExtension(path, style));
     if (current == ".png" || current == ".svg")
         return std::string(path);
     return std::string(path) + std::string(extension);
@@ -90,7 +83,7 @@ std::string PicturePath(std::string_view path, std::string_view extension, PathS
 
 bool IsSvgPath(std::string_view path, PathStyle style)
 {
-    return LowerCase(FileExtension(path, style)) == ".svg";
+    return LowerAscii(FileExtension(path, style)) == ".svg";
 }
 
 } // namespace ramivex

@@ -1,7 +1,7 @@
-#include "engine/line_box.h"
+#include "engine/internal/line_box.h"
 
 #include "engine/branches.h"
-#include "engine/generation_map.h"
+#include "engine/internal/generation_map.h"
 #include "engine/turtle.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ public:
 constexpr std::int32_t kDeepest = 512;
 // Summaries compose at most this many symbols of expansions before the caller walks instead.
 constexpr std::uint64_t kWorkLimit = std::uint64_t { 1 } << 24;
-constexpr std::int64_t kReach = Turtle::kExactReach;
+constexpr std::int64_t kReach = Turtle::PassingView::kExactReach;
 
 // A walk relative to its start: its move, the box of all its points (start included) and of
 // its lines' end points, and the heading it leaves.
@@ -48,7 +48,7 @@ struct Walked {
     Point high;
     Point lineLow;
     Point lineHigh;
-    std::int32_t endSlot = Turtle::kNoSlot;
+    std::int32_t endSlot = Turtle::PassingView::kNoSlot;
 };
 
 Point Min(Point a, Point b)
@@ -112,7 +112,7 @@ class LineBoxSummaries {
 public:
     LineBoxSummaries(const GenerationMap& map, Turtle& turtle)
         : map_(map)
-        , turtle_(turtle)
+        , turtle_(turtle.Passing())
     {
     }
 
@@ -130,7 +130,7 @@ public:
         case GenerationMap::Action::Descend:
             break;
         }
-        if (resolution.depth > kDeepest || slot == Turtle::kNoSlot) {
+        if (resolution.depth > kDeepest || slot == Turtle::PassingView::kNoSlot) {
             walked.exact = false;
             return true;
         }
@@ -194,7 +194,7 @@ private:
         case '+':
         case '-':
             walked.endSlot = turtle_.SlotAfter(slot, static_cast<char>(symbol));
-            walked.exact = walked.endSlot != Turtle::kNoSlot;
+            walked.exact = walked.endSlot != Turtle::PassingView::kNoSlot;
             break;
         default:
             break;
@@ -203,7 +203,7 @@ private:
     }
 
     const GenerationMap& map_;
-    Turtle& turtle_;
+    Turtle::PassingView turtle_;
     std::unordered_map<std::uint64_t, Walked> kept_;
     std::uint64_t work_ = 0;
 };
@@ -220,7 +220,7 @@ std::optional<LineBox> ExactLineBox(const FractalJob& job, const Rewriting& rewr
         surface, { { job.x0, job.y0 }, job.displacement, job.angle, kBlack, kWhite, job.heading });
     LineBoxSummaries summaries(map, turtle);
     // The whole walk, from the start point, as one composition.
-    Walked whole { true, false, {}, {}, {}, {}, {}, turtle.HeadingSlot() };
+    Walked whole { true, false, {}, {}, {}, {}, {}, turtle.Passing().HeadingSlot() };
     const Point start { job.x0, job.y0 };
     Trunks trunks;
     for (const char root : job.axiom) {

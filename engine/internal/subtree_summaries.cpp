@@ -1,4 +1,4 @@
-#include "engine/subtree_summaries.h"
+#include "engine/internal/subtree_summaries.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@ namespace ramivex {
 SubtreeSummaries::SubtreeSummaries(
     const GenerationMap& map, Turtle& turtle, std::size_t memoryBudget)
     : map_(map)
-    , turtle_(turtle)
+    , turtle_(turtle.Passing())
     , maxEntries_(std::max<std::size_t>(memoryBudget / kEntryBytes, 1))
 {
 }
@@ -26,7 +26,7 @@ SubtreeSummaries::Answer SubtreeSummaries::Find(unsigned char symbol, std::int32
     std::int32_t slot, std::int32_t colour, std::uint64_t allowance, Summary& summary)
 {
     static_assert(kDeepest < (1 << 10) && Turtle::kMaxCachedHeadings < (1 << 13));
-    if (depth < 1 || depth > kDeepest || slot == Turtle::kNoSlot)
+    if (depth < 1 || depth > kDeepest || slot == Turtle::PassingView::kNoSlot)
         return Answer::NotExact;
     workLimit_ = work_ + allowance;
     Entry entry {};
@@ -117,7 +117,7 @@ SubtreeSummaries::Entry SubtreeSummaries::OfOneSymbol(
     case '+':
     case '-':
         summary.endSlot = turtle_.SlotAfter(slot, static_cast<char>(symbol));
-        entry.exact = summary.endSlot != Turtle::kNoSlot;
+        entry.exact = summary.endSlot != Turtle::PassingView::kNoSlot;
         break;
     default:
         if (symbol >= '0' && symbol <= '9' && turtle_.ColourMode())
@@ -139,7 +139,7 @@ bool SubtreeSummaries::Append(Summary& whole, const Summary& part)
     whole.endSlot = part.endSlot;
     whole.endColour = part.endColour;
     // A walk that reaches beyond this cannot start anywhere where its steps are exact.
-    constexpr std::int64_t kReach = Turtle::kExactReach;
+    constexpr std::int64_t kReach = Turtle::PassingView::kExactReach;
     return whole.low.x >= -kReach && whole.low.y >= -kReach && whole.high.x <= kReach
         && whole.high.y <= kReach;
 }

@@ -11,32 +11,14 @@
 
 namespace ramivex {
 
-// The rewriting of one generation, seen as what it does to each symbol on its own.
-//
-// A generation replaces, rule by rule in list order, every occurrence of the rule's variable
-// with its transformation in lower case, then turns the whole string to upper case. Every
-// variable is one character, so each rule acts on every symbol by itself, and so does the
-// whole generation: it is a map from each symbol to a string, the expansion of that symbol,
-// which is what the generation makes of the one-symbol string. Generation N is the expansion
-// applied N times to the axiom, and it can be produced depth first, symbol by symbol, without
-// ever building it: the state is one cursor per level of the descent.
-//
-// The descent takes short cuts where the result is known without descending:
-// - A symbol whose expansion is itself is produced at once, at any depth.
-// - A symbol that vanishes within d generations (its expansions come to the empty string) is
-//   skipped at depth d; how many generations each symbol lasts is worked out beforehand.
-// - Chains of symbols that expand to one symbol are followed by arithmetic, a cycle by its
-//   length, and so are, deep enough that every vanishing symbol has vanished, chains of
-//   symbols whose expansion holds one lasting symbol and otherwise only vanishing ones.
-// - The last few generations of a symbol are kept as whole strings when they are short, and
-//   produced in one piece.
-// - The last symbol of a cursor that is descended into takes over the cursor's place.
-// - For a drawing, once nothing that is still to come can draw a line (the rest holds no
-//   symbol that ever leads to an "F"), the rest is left out and the symbol descended into
-//   takes over the cursor's place too: a line at the end of every generation's growth needs
-//   no cursor per level.
-// So rules that do not grow draw at once at any number of iterations, and the descent is
-// only as deep as the growth that the rules make.
+// The rewriting of one generation, seen as what it does to each symbol on its own: every
+// variable is one character, so a generation maps each symbol to a string, its expansion, and
+// generation N is produced depth first from the axiom without ever being built, with one
+// cursor per level of the descent. Short cuts (symbols that map to themselves or vanish,
+// chains of one-symbol expansions followed by arithmetic, short generations kept whole, the
+// last symbol of a cursor taking its place, and for a drawing the rest after the last line
+// left out) keep the descent only as deep as the growth that the rules make. docs/engine.md
+// explains how a drawing of 2^40 symbols runs in bounded memory.
 //
 // Rules whose variable is not exactly one character (CheckRule never leaves one) are ignored.
 //

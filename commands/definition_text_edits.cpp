@@ -1,4 +1,4 @@
-#include "ui/definition_text_edits.h"
+#include "commands/definition_text_edits.h"
 
 #include <algorithm>
 #include <limits>

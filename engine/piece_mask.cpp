@@ -1,0 +1,97 @@
+#include "engine/piece_mask.h"
+
+#include <bit>
+
+namespace ramivex {
+
+SampleBits::SampleBits(int columns, int rows)
+    : columns_(columns)
+    , rows_(rows)
+    , wordsPerRow_((columns + 63) / 64)
+    , bits_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(wordsPerRow_))
+{
+}
+
+PieceMask::PieceMask(std::uint32_t* pixels, int width, int height, int stride)
+    : pixels_(pixels)
+    , width_(width)
+    , stride_(stride)
+    , bits_(width * SampleBits::kSamples, height * SampleBits::kSamples)
+    , dirty_(static_cast<std::size_t>(height) * static_cast<std::size_t>(bits_.WordsPerRow()))
+{
+}
+
+void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
+{
+    Use(colour);
+    constexpr double kScale = SampleBits::kSamples;
+    bits_.Line(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale,
+        [this](int row, int word) { Touch(row, word); });
+}
+
+void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)
+{
+    Use(colour);
+    bits_.Or(footprint, x, y, [this](int row, int word) { Touch(row, word); });
+}
+
+void PieceMask::Use(Colour colour)
+{
+    if (colour != colour_ && Pending())
+        Flush();
+    colour_ = colour;
+}
+
+void PieceMask::Touch(int row, int word)
+{
+    const int unit = row / SampleBits::kSamples * bits_.WordsPerRow() + word;
+    std::uint8_t& dirty = dirty_[static_cast<std::size_t>(unit)];
+    if (dirty == 0) {
+        dirty = 1;
+        touched_.push_back(unit);
+    }
+}
+
+void PieceMask::Flush()
+{
+    for (const int unit : touched_)
+        Blend(unit);
+    touched_.clear();
+}
+
+// Blends the pixels of a unit by their covered samples and clears them.
+void PieceMask::Blend(int unit)
+{
+    constexpr int kSamples = SampleBits::kSamples;
+    constexpr int kAll = kSamples * kSamples;
+    static_assert(kSamples == 8, "a pixel's samples in a row are one byte of a word");
+    dirty_[static_cast<std::size_t>(unit)] = 0;
+    const int y = unit / bits_.WordsPerRow();
+    const int word = unit % bits_.WordsPerRow();
+    std::uint64_t rows[kSamples];
+    for (int row = 0; row < kSamples; ++row)
+        rows[row] = bits_.Take(y * kSamples + row, word);
+    const int ink[3] = { RedOf(colour_), GreenOf(colour_), BlueOf(colour_) };
+    std::uint32_t* line = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
+    for (int pixel = 0; pixel < 64 / kSamples; ++pixel) {
+        const int x = word * (64 / kSamples) + pixel;
+        if (x >= width_)
+            break;
+        int covered = 0;
+        for (const std::uint64_t bits : rows)
+            covered += std::popcount((bits >> (pixel * kSamples)) & 0xFF);
+        if (covered == 0)
+            continue;
+        const std::uint32_t old = line[x];
+        std::uint32_t blended = 0xFF000000u;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int shift = 16 - 8 * channel;
+            const int was = static_cast<int>((old >> shift) & 0xFF);
+            const int now = (was * (kAll - covered) + ink[channel] * covered + kAll / 2) / kAll;
+            blended |= static_cast<std::uint32_t>(now) << shift;
+        }
+        line[x] = blended;
+    }
+}
+
+} // namespace ramivex

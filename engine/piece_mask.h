@@ -1,0 +1,165 @@
+#pragma once
+
+#include "engine/colour.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace ramivex {
+
+// Where lines one pixel wide cover a picture, sampled at kSamples x kSamples points per
+// pixel: for the many pieces of a view that are shorter than a pixel, which would cost far
+// more stroked one by one. A sample is covered when its centre lies within half a pixel of
+// a line, as a stroke one pixel wide with round ends covers it. Positions are in samples
+// (device pixels times kSamples); bits outside the plane are dropped.
+class SampleBits {
+public:
+    static constexpr int kSamples = 8;
+
+    SampleBits() = default;
+    SampleBits(int columns, int rows);
+
+    int Columns() const { return columns_; }
+
+    int Rows() const { return rows_; }
+
+    int WordsPerRow() const { return wordsPerRow_; }
+
+    std::uint64_t Word(int row, int word) const
+    {
+        return bits_[static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_)
+            + static_cast<std::size_t>(word)];
+    }
+
+    // Covers a line from (x1, y1) to (x2, y2), in samples, by discs half a pixel across
+    // placed at most a sample apart, each around the sample corner nearest its point. `touched`
+    // (when given) hears every word set.
+    template <class Touched>
+    void Line(double x1, double y1, double x2, double y2, Touched&& touched);
+
+    // Ors `bits` into this plane with its sample (0, 0) at (x, y) of this one.
+    template <class Touched> void Or(const SampleBits& bits, int x, int y, Touched&& touched);
+
+    // Clears the word and returns what it held.
+    std::uint64_t Take(int row, int word)
+    {
+        std::uint64_t& held
+            = bits_[static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_)
+                + static_cast<std::size_t>(word)];
+        const std::uint64_t value = held;
+        held = 0;
+        return value;
+    }
+
+private:
+    template <class Touched> void Dot(int x, int y, Touched& touched);
+
+    template <class Touched>
+    void OrWord(int row, int firstColumn, std::uint64_t value, Touched& touched);
+
+    int columns_ = 0;
+    int rows_ = 0;
+    int wordsPerRow_ = 0;
+    std::vector<std::uint64_t> bits_;
+};
+
+// The pieces of a picture in ARGB32 (32-bit pixels 0xAARRGGBB with premultiplied alpha, all
+// opaque): pieces of one colour gather as coverage, and Flush blends each touched pixel
+// towards that colour by the share of its samples covered, as one stroke of all of them
+// would. Pieces of another colour flush first, so later colours cover earlier ones.
+class PieceMask {
+public:
+    // `pixels` holds width x height pixels, rows `stride` pixels apart, and outlives this.
+    PieceMask(std::uint32_t* pixels, int width, int height, int stride);
+
+    // A line in device pixels, in the colour given; short lines cost little.
+    void Line(double x1, double y1, double x2, double y2, Colour colour);
+
+    // A footprint with its sample (0, 0) at sample (x, y) of the picture.
+    void Stamp(const SampleBits& footprint, int x, int y, Colour colour);
+
+    void Flush();
+
+    bool Pending() const { return !touched_.empty(); }
+
+private:
+    void Use(Colour colour);
+    void Touch(int row, int word);
+    void Blend(int unit);
+
+    std::uint32_t* pixels_;
+    int width_;
+    int stride_;
+    SampleBits bits_;
+    Colour colour_ = 0;
+    // Units of one word across and one pixel down that hold covered samples.
+    std::vector<std::uint8_t> dirty_;
+    std::vector<int> touched_;
+};
+
+template <class Touched>
+void SampleBits::OrWord(int row, int firstColumn, std::uint64_t value, Touched& touched)
+{
+    if (value == 0 || row < 0 || row >= rows_)
+        return;
+    const int word = firstColumn >> 6; // rounds down for negative columns
+    const int shift = firstColumn & 63;
+    const auto put = [&](int at, std::uint64_t part) {
+        if (part == 0 || at < 0 || at >= wordsPerRow_)
+            return;
+        bits_[static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_)
+            + static_cast<std::size_t>(at)]
+            |= part;
+        touched(row, at);
+    };
+    put(word, value << shift);
+    if (shift != 0)
+        put(word + 1, value >> (64 - shift));
+}
+
+namespace detail {
+
+// The samples of a disc half a pixel across around a sample corner: for each of the
+// kSamples rows from kSamples / 2 above the corner down, as many samples each side of it.
+inline constexpr int kDiscHalfWidths[SampleBits::kSamples] = { 2, 3, 4, 4, 4, 4, 3, 2 };
+
+} // namespace detail
+
+template <class Touched> void SampleBits::Dot(int x, int y, Touched& touched)
+{
+    constexpr int kRadius = kSamples / 2;
+    for (int row = 0; row < kSamples; ++row) {
+        const int half = detail::kDiscHalfWidths[row];
+        OrWord(y - kRadius + row, x - half, (std::uint64_t { 1 } << (2 * half)) - 1, touched);
+    }
+}
+
+template <class Touched>
+void SampleBits::Line(double x1, double y1, double x2, double y2, Touched&& touched)
+{
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double length = dx * dx + dy * dy;
+    if (length < 1) {
+        Dot(static_cast<int>(std::lround((x1 + x2) / 2)),
+            static_cast<int>(std::lround((y1 + y2) / 2)), touched);
+        return;
+    }
+    const int steps = static_cast<int>(std::ceil(std::sqrt(length)));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        Dot(static_cast<int>(std::lround(x1 + dx * t)), static_cast<int>(std::lround(y1 + dy * t)),
+            touched);
+    }
+}
+
+template <class Touched>
+void SampleBits::Or(const SampleBits& bits, int x, int y, Touched&& touched)
+{
+    for (int row = 0; row < bits.rows_; ++row)
+        for (int word = 0; word < bits.wordsPerRow_; ++word)
+            OrWord(y + row, x + 64 * word, bits.Word(row, word), touched);
+}
+
+} // namespace ramivex

@@ -1,0 +1,61 @@
+// Coverage of the pieces of a view: samples of lines one pixel wide, blended into pixels.
+
+#include "engine/piece_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ramivex {
+namespace {
+
+// A line along the middle of a pixel row covers that row and nothing above or below it.
+TEST(PieceMask, LineAlongARowCoversThatRow)
+{
+    std::vector<std::uint32_t> pixels(8 * 5, 0xFFFFFFFFu);
+    PieceMask mask(pixels.data(), 8, 5, 8);
+    mask.Line(1.0, 2.5, 7.0, 2.5, kBlack);
+    EXPECT_TRUE(mask.Pending());
+    mask.Flush();
+    EXPECT_FALSE(mask.Pending());
+    for (std::size_t x = 2; x < 6; ++x) {
+        EXPECT_EQ(pixels[2 * 8 + x], 0xFF000000u) << x;
+        EXPECT_EQ(pixels[1 * 8 + x], 0xFFFFFFFFu) << x;
+        EXPECT_EQ(pixels[3 * 8 + x], 0xFFFFFFFFu) << x;
+    }
+}
+
+// A dot covers about a disc half a pixel across; a later colour covers an earlier one.
+TEST(PieceMask, DotCoversADiscAndLaterColoursCover)
+{
+    std::vector<std::uint32_t> pixels(4 * 4, 0xFF000000u);
+    PieceMask mask(pixels.data(), 4, 4, 4);
+    mask.Line(1.5, 1.5, 1.5, 1.5, kWhite);
+    mask.Flush();
+    const int shade = static_cast<int>(pixels[1 * 4 + 1] & 0xFF);
+    EXPECT_NEAR(shade, 255 * 3.14159 / 4, 12);
+    mask.Line(1.5, 1.5, 1.5, 1.5, kWhite);
+    mask.Line(1.5, 1.5, 1.5, 1.5, 0x0000FF); // red
+    mask.Flush();
+    EXPECT_GT(pixels[1 * 4 + 1] >> 16 & 0xFF, 200u);
+    EXPECT_LT(pixels[1 * 4 + 1] & 0xFF, 60u);
+}
+
+// A stamp ors a footprint in at a sample offset; what falls outside is dropped.
+TEST(PieceMask, StampsFootprintsAndClipsThem)
+{
+    SampleBits footprint(16, 16);
+    footprint.Line(8, 8, 8, 8, [](int, int) {});
+    std::vector<std::uint32_t> pixels(3 * 3, 0xFFFFFFFFu);
+    PieceMask mask(pixels.data(), 3, 3, 3);
+    mask.Stamp(footprint, 4, 4, kBlack); // the dot at sample (12, 12): the centre pixel
+    mask.Stamp(footprint, -40, -40, kBlack);
+    mask.Stamp(footprint, 100, 3, kBlack);
+    mask.Flush();
+    EXPECT_LT(pixels[4] & 0xFF, 100u);
+    for (const int corner : { 0, 2, 6, 8 })
+        EXPECT_EQ(pixels[static_cast<std::size_t>(corner)], 0xFFFFFFFFu) << corner;
+}
+
+} // namespace
+} // namespace ramivex
