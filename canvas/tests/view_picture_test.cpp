@@ -163,6 +163,20 @@ TEST(ViewPicture, SmallSubtreesDrawOnlyBetweenTheirLines)
         ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 3, x, 0.5)));
 }
 
+// A long straight line (with empty branches, which change nothing) that leaves a zoomed view
+// over its top right corner pixel: that pixel is covered by about a quarter, so the full
+// walk's many short segments ink it and the few long lines of the level of detail fall a
+// level short. Neither is out of place.
+TEST(ViewPicture, LineOverACornerPixelIsInPlace)
+{
+    const FractalJob job { 0, 0, 0, 12, "[]-ZF[]", { { "\"[][]FFY\"", "F", "[][]FFY" } }, 137.5,
+        kWhite, kBlack };
+    const PictureDifference difference
+        = LevelOfDetailAgainstFullWalk(job, ZoomedView(Whole(job, 120, 90), 1, 0, 1));
+    EXPECT_LE(difference.differing, 1u);
+    EXPECT_EQ(difference.outOfPlace, 0u);
+}
+
 const FractalJob kKoch { 0, 0, 0, 5, "F", { { "\"F+F--F+F\"", "F", "F+F--F+F" } }, 60.0, kBlack,
     kBlack };
 
