@@ -18,8 +18,12 @@ namespace ramivex {
 namespace {
 
 constexpr std::uint64_t kProgressInterval = std::uint64_t { 1 } << 20;
+// Passed subtrees may each cross a multiple of kProgressInterval: at most one report in this
+// many counts, which still hears a cancel within microseconds.
+constexpr unsigned kCountsPerReport = 256;
 
-// Counts the symbols done and reports at every multiple of kProgressInterval passed.
+// Counts the symbols done and reports when a multiple of kProgressInterval has been passed,
+// at most once in kCountsPerReport counts.
 class ProgressCount {
 public:
     explicit ProgressCount(const ProgressCallback& progress)
@@ -31,8 +35,10 @@ public:
     bool Add(std::uint64_t count)
     {
         done_ = SaturatingAdd(done_, count);
-        if (done_ < next_)
+        ++counts_;
+        if (done_ < next_ || counts_ < kCountsPerReport)
             return true;
+        counts_ = 0;
         next_ = SaturatingAdd(done_ - done_ % kProgressInterval, kProgressInterval);
         return !progress_ || progress_(done_);
     }
@@ -48,6 +54,7 @@ private:
     const ProgressCallback& progress_;
     std::uint64_t done_ = 0;
     std::uint64_t next_ = kProgressInterval;
+    unsigned counts_ = kCountsPerReport; // since the last report
 };
 
 // The turtle of the ideal path: position, the designed heading and the colour code, and the
