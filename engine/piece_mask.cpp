@@ -1,7 +1,5 @@
 #include "engine/piece_mask.h"
 
-#include <bit>
-
 namespace ramivex {
 
 SampleBits::SampleBits(int columns, int rows)
@@ -59,6 +57,18 @@ void PieceMask::Flush()
     touched_.clear();
 }
 
+namespace {
+
+// The number of bits set in each byte of `bits`, in that byte.
+std::uint64_t ByteCounts(std::uint64_t bits)
+{
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    return (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+}
+
+} // namespace
+
 // Blends the pixels of a unit by their covered samples and clears them.
 void PieceMask::Blend(int unit)
 {
@@ -68,18 +78,20 @@ void PieceMask::Blend(int unit)
     dirty_[static_cast<std::size_t>(unit)] = 0;
     const int y = unit / bits_.WordsPerRow();
     const int word = unit % bits_.WordsPerRow();
-    std::uint64_t rows[kSamples];
+    // The samples covered in each byte of the word, that is in each pixel, summed over its
+    // rows: at most 64, so every sum stays in its byte.
+    std::uint64_t counts = 0;
     for (int row = 0; row < kSamples; ++row)
-        rows[row] = bits_.Take(y * kSamples + row, word);
+        counts += ByteCounts(bits_.Take(y * kSamples + row, word));
+    if (counts == 0)
+        return;
     const int ink[3] = { RedOf(colour_), GreenOf(colour_), BlueOf(colour_) };
     std::uint32_t* line = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
     for (int pixel = 0; pixel < 64 / kSamples; ++pixel) {
         const int x = word * (64 / kSamples) + pixel;
         if (x >= width_)
             break;
-        int covered = 0;
-        for (const std::uint64_t bits : rows)
-            covered += std::popcount((bits >> (pixel * kSamples)) & 0xFF);
+        const auto covered = static_cast<int>((counts >> (pixel * kSamples)) & 0xFF);
         if (covered == 0)
             continue;
         const std::uint32_t old = line[x];

@@ -2,6 +2,7 @@
 
 #include "engine/colour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -38,7 +39,8 @@ public:
     template <class Touched>
     void Line(double x1, double y1, double x2, double y2, Touched&& touched);
 
-    // Ors `bits` into this plane with its sample (0, 0) at (x, y) of this one.
+    // Ors `bits` into this plane with its sample (0, 0) at (x, y) of this one. `touched`
+    // hears every word of the box `bits` covers, once for each kSamples rows of this plane.
     template <class Touched> void Or(const SampleBits& bits, int x, int y, Touched&& touched);
 
     // Clears the word and returns what it held.
@@ -157,9 +159,34 @@ void SampleBits::Line(double x1, double y1, double x2, double y2, Touched&& touc
 template <class Touched>
 void SampleBits::Or(const SampleBits& bits, int x, int y, Touched&& touched)
 {
-    for (int row = 0; row < bits.rows_; ++row)
-        for (int word = 0; word < bits.wordsPerRow_; ++word)
-            OrWord(y + row, x + 64 * word, bits.Word(row, word), touched);
+    const int top = std::max(y, 0);
+    const int bottom = std::min(y + bits.rows_, rows_);
+    if (top >= bottom)
+        return;
+    const int first = x >> 6; // rounds down for negative columns
+    const int shift = x & 63;
+    const auto wide = static_cast<std::size_t>(wordsPerRow_);
+    const auto narrow = static_cast<std::size_t>(bits.wordsPerRow_);
+    for (int row = top; row < bottom; ++row) {
+        const std::uint64_t* from = &bits.bits_[static_cast<std::size_t>(row - y) * narrow];
+        std::uint64_t* to = &bits_[static_cast<std::size_t>(row) * wide];
+        for (int word = 0; word < bits.wordsPerRow_; ++word) {
+            const std::uint64_t value = from[word];
+            if (value == 0)
+                continue;
+            const int at = first + word;
+            if (at >= 0 && at < wordsPerRow_)
+                to[at] |= value << shift;
+            if (shift != 0 && at + 1 >= 0 && at + 1 < wordsPerRow_)
+                to[at + 1] |= value >> (64 - shift);
+        }
+    }
+    // Every word the footprint's box reaches, once per pixel row.
+    const int left = std::max(first, 0);
+    const int right = std::min(first + bits.wordsPerRow_ + (shift != 0 ? 1 : 0), wordsPerRow_);
+    for (int pixelRow = top / kSamples; pixelRow <= (bottom - 1) / kSamples; ++pixelRow)
+        for (int word = left; word < right; ++word)
+            touched(pixelRow * kSamples, word);
 }
 
 } // namespace ramivex
