@@ -113,13 +113,14 @@ void PaintBackground(cairo_t* cairo, Colour colour)
 }
 
 DrawOutcome DrawOn(cairo_surface_t* surface, const FractalJob& job, const ExploreView& view,
-    Smoothing smoothing, const ProgressCallback& progress, ViewDetail detail)
+    Smoothing smoothing, const ProgressCallback& progress, ViewDetail detail,
+    FootprintStore* footprints = nullptr)
 {
     cairo_t* cairo = cairo_create(surface);
     PaintBackground(cairo, job.backColour);
     CairoLines lines(cairo, smoothing,
         cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr);
-    const DrawOutcome outcome = DrawView(lines, job, view, progress, detail);
+    const DrawOutcome outcome = DrawView(lines, job, view, progress, detail, nullptr, footprints);
     lines.Finish();
     cairo_destroy(cairo);
     cairo_surface_flush(surface);
@@ -177,7 +178,7 @@ public:
     int Bottom() const { return top_ + tiles_.front()->Height(); }
 
     DrawOutcome Draw(const FractalJob& job, const ExploreView& view, Smoothing smoothing,
-        const ProgressCallback& progress)
+        const ProgressCallback& progress, FootprintStore& footprints)
     {
         for (std::size_t i = 0; i < tiles_.size(); ++i) {
             ExploreView part = view;
@@ -185,7 +186,9 @@ public:
             part.height = tiles_[i]->Height();
             part.origin.x += static_cast<Coordinate>(i) * kTileWidth / view.scale;
             part.origin.y += top_ / view.scale;
-            if (DrawViewImage(*tiles_[i], job, part, smoothing, progress) == DrawOutcome::Cancelled)
+            if (DrawViewImage(*tiles_[i], job, part, smoothing, progress, ViewDetail::LevelOfDetail,
+                    &footprints)
+                == DrawOutcome::Cancelled)
                 return DrawOutcome::Cancelled;
         }
         return DrawOutcome::Finished;
@@ -215,6 +218,9 @@ PictureResult WritePng(std::ostream& out, const FractalJob& job, const ExploreVi
     const auto bands = static_cast<std::uint64_t>((view.height + bandRows - 1) / bandRows);
     const std::uint64_t length = GenerationLength(job.axiom, job.rules, job.iterations);
     PictureResult result;
+    // Every band and tile has the scale of the view: they stamp the same footprints.
+    FootprintStore footprints;
+    footprints.Prepare(job, view);
     std::unique_ptr<Band> band;
     std::uint64_t bandIndex = 0;
     const auto rows = [&](int y, std::uint8_t* rgb) {
@@ -230,7 +236,7 @@ PictureResult WritePng(std::ostream& out, const FractalJob& job, const ExploreVi
                 return !progress || progress(length / bands * bandIndex + done / bands);
             };
             ++bandIndex;
-            result.outcome = band->Draw(job, view, smoothing, share);
+            result.outcome = band->Draw(job, view, smoothing, share, footprints);
             if (result.outcome == DrawOutcome::Cancelled)
                 return false;
         }
@@ -278,14 +284,15 @@ std::uint32_t ViewImage::Pixel(int x, int y) const
 }
 
 DrawOutcome DrawViewImage(ViewImage& image, const FractalJob& job, const ExploreView& view,
-    Smoothing smoothing, const ProgressCallback& progress, ViewDetail detail)
+    Smoothing smoothing, const ProgressCallback& progress, ViewDetail detail,
+    FootprintStore* footprints)
 {
     if (!image.Ok())
         return DrawOutcome::Finished;
     ExploreView fitted = view;
     fitted.width = image.Width();
     fitted.height = image.Height();
-    return DrawOn(image.surface_->surface, job, fitted, smoothing, progress, detail);
+    return DrawOn(image.surface_->surface, job, fitted, smoothing, progress, detail, footprints);
 }
 
 PictureResult WriteViewPicture(std::ostream& out, PictureFormat format, const FractalJob& job,

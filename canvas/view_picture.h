@@ -43,7 +43,7 @@ public:
 private:
     friend DrawOutcome DrawViewImage(ViewImage& image, const FractalJob& job,
         const ExploreView& view, Smoothing smoothing, const ProgressCallback& progress,
-        ViewDetail detail);
+        ViewDetail detail, FootprintStore* footprints);
     struct Surface;
     int width_;
     int height_;
@@ -51,10 +51,11 @@ private:
 };
 
 // Draws `view` of the final generation of `job` into `image` on its background colour, with
-// lines one pixel wide (round ends, bevelled joins). `progress` as for DrawView.
+// lines one pixel wide (round ends, bevelled joins). `progress` and `footprints` as for
+// DrawView.
 DrawOutcome DrawViewImage(ViewImage& image, const FractalJob& job, const ExploreView& view,
     Smoothing smoothing, const ProgressCallback& progress = {},
-    ViewDetail detail = ViewDetail::LevelOfDetail);
+    ViewDetail detail = ViewDetail::LevelOfDetail, FootprintStore* footprints = nullptr);
 
 struct PictureResult {
     DrawOutcome outcome = DrawOutcome::Finished;

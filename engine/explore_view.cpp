@@ -9,6 +9,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -224,6 +226,112 @@ bool ExploreGeneration(const GenerationMap& map, std::int32_t iterations, Walk& 
         });
 }
 
+// A subtree's samples, with its start at sample (-left, -top) of the footprint.
+struct Footprint {
+    SampleBits bits;
+    int left = 0;
+    int top = 0;
+};
+
+// A subtree and the heading it is entered with, as the bits of the heading.
+struct FootprintKey {
+    unsigned char symbol;
+    std::int32_t depth;
+    std::uint64_t heading;
+    friend bool operator==(const FootprintKey&, const FootprintKey&) = default;
+};
+
+struct FootprintKeyHash {
+    std::size_t operator()(const FootprintKey& key) const
+    {
+        return static_cast<std::size_t>((key.heading * 0x9E3779B97F4A7C15ull)
+            ^ (static_cast<std::uint64_t>(key.depth) << 8 | key.symbol));
+    }
+};
+
+} // namespace
+
+class FootprintStore::Shelf {
+public:
+    // Whether the footprints held are those of the path of `job` at `scale`.
+    bool For(const FractalJob& job, Coordinate scale) const
+    {
+        return prepared_ && scale == scale_ && job.axiom == path_.axiom && job.rules == path_.rules
+            && job.iterations == path_.iterations && job.angle == path_.angle;
+    }
+
+    void Prepare(const FractalJob& job, Coordinate scale)
+    {
+        const std::lock_guard lock(mutex_);
+        if (For(job, scale))
+            return;
+        entries_.clear();
+        path_ = job;
+        scale_ = scale;
+        prepared_ = true;
+    }
+
+    std::size_t Size()
+    {
+        const std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
+
+    // The footprint of `key`, made by `make` when it is not held yet (once: a drawing that
+    // asks for it meanwhile waits); null when the shelf is full.
+    template <class Make> const Footprint* Get(const FootprintKey& key, Make&& make)
+    {
+        Entry* entry = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            auto [found, added] = entries_.try_emplace(key);
+            if (added) {
+                if (entries_.size() > kMostHeld) {
+                    entries_.erase(found);
+                    return nullptr;
+                }
+                found->second = std::make_unique<Entry>();
+            }
+            entry = found->second.get();
+        }
+        std::call_once(entry->made, [&] { entry->footprint = make(); });
+        return &entry->footprint;
+    }
+
+private:
+    static constexpr std::size_t kMostHeld = std::size_t { 1 } << 14;
+
+    struct Entry {
+        std::once_flag made;
+        Footprint footprint;
+    };
+
+    std::mutex mutex_;
+    std::unordered_map<FootprintKey, std::unique_ptr<Entry>, FootprintKeyHash> entries_;
+    bool prepared_ = false;
+    FractalJob path_;
+    Coordinate scale_ = 0;
+};
+
+FootprintStore::FootprintStore()
+    : shelf_(std::make_unique<Shelf>())
+{
+}
+
+FootprintStore::~FootprintStore() = default;
+
+void FootprintStore::Prepare(const FractalJob& job, const ExploreView& view)
+{
+    shelf_->Prepare(job, view.scale);
+}
+
+std::size_t FootprintStore::Size() const
+{
+    return shelf_->Size();
+}
+
+namespace {
+
 // Draws one subtree from (0, 0) at a heading into a footprint of samples: its pieces down
 // to half a sample, so that stamping the footprint where the subtree lies is within a
 // sample of drawing it.
@@ -291,7 +399,7 @@ private:
 class ViewWalk {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
-        VectorSink& sink, const ProgressCallback& progress, bool pieces)
+        VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints)
         : map_(map)
         , job_(job)
         , turtle_(job)
@@ -300,6 +408,9 @@ public:
         , sink_(sink)
         , progress_(progress)
         , pieces_(pieces)
+        , shelf_(footprints != nullptr && footprints->Held().For(job, view.scale)
+                  ? &footprints->Held()
+                  : nullptr)
     {
     }
 
@@ -410,20 +521,25 @@ private:
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
             return false;
-        const Key key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
+        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
         const auto found = footprints_.find(key);
         if (found == footprints_.end()) {
             if (footprints_.size() < kMostKeys)
-                footprints_.emplace(key, -1);
+                footprints_.emplace(key, nullptr);
             return false;
         }
-        if (found->second < 0) {
-            if (made_.size() >= kMostFootprints)
+        if (found->second == nullptr) {
+            if (used_ >= kMostFootprints)
                 return false;
-            found->second = static_cast<int>(made_.size());
-            made_.push_back(MakeFootprint(symbol, depth, summary));
+            const auto make = [&] { return MakeFootprint(symbol, depth, summary); };
+            found->second = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
+            if (found->second == nullptr) {
+                made_.push_back(std::make_unique<Footprint>(make()));
+                found->second = made_.back().get();
+            }
+            ++used_;
         }
-        const Footprint& footprint = made_[static_cast<std::size_t>(found->second)];
+        const Footprint& footprint = *found->second;
         constexpr Coordinate kSamples = SampleBits::kSamples;
         const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
         const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
@@ -432,13 +548,6 @@ private:
             static_cast<int>(y) + footprint.top, turtle_.ColourOf(turtle_.code));
         return true;
     }
-
-    // A subtree's samples, with its start at sample (-left, -top) of the footprint.
-    struct Footprint {
-        SampleBits bits;
-        int left = 0;
-        int top = 0;
-    };
 
     Footprint MakeFootprint(
         unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
@@ -463,21 +572,6 @@ private:
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
     static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
 
-    struct Key {
-        unsigned char symbol;
-        std::int32_t depth;
-        std::uint64_t heading;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
-            return static_cast<std::size_t>((key.heading * 0x9E3779B97F4A7C15ull)
-                ^ (static_cast<std::uint64_t>(key.depth) << 8 | key.symbol));
-        }
-    };
-
     const GenerationMap& map_;
     const FractalJob& job_;
     PathTurtle turtle_;
@@ -486,9 +580,11 @@ private:
     VectorSink& sink_;
     ProgressCount progress_;
     bool pieces_;
-    // Per subtree and heading: -1 when met once, else the index of its footprint.
-    std::unordered_map<Key, int, KeyHash> footprints_;
-    std::vector<Footprint> made_;
+    FootprintStore::Shelf* shelf_; // where footprints are shared, if anywhere
+    // Per subtree and heading: null when met once, else its footprint.
+    std::unordered_map<FootprintKey, const Footprint*, FootprintKeyHash> footprints_;
+    std::size_t used_ = 0; // footprints stamped from
+    std::vector<std::unique_ptr<Footprint>> made_; // by this walk
 };
 
 // The box of the drawn lines, from a box of points known to be on lines: a subtree is
@@ -824,20 +920,21 @@ ExploreView ZoomedView(const ExploreView& whole, double zoom, double centreX, do
 }
 
 DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const ExploreView& view,
-    const ProgressCallback& progress, ViewDetail detail, ViewStatistics* statistics)
+    const ProgressCallback& progress, ViewDetail detail, ViewStatistics* statistics,
+    FootprintStore* footprints)
 {
     return DrawView(sink, job, Rewriting(job.axiom, job.rules, job.iterations), view, progress,
-        detail, statistics);
+        detail, statistics, footprints);
 }
 
 DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const Rewriting& rewriting,
     const ExploreView& view, const ProgressCallback& progress, ViewDetail detail,
-    ViewStatistics* statistics)
+    ViewStatistics* statistics, FootprintStore* footprints)
 {
     if (!rewriting.Fits())
         return DrawOutcome::Finished;
     const GenerationMap& map = rewriting.Map();
-    ViewWalk walk(map, job, view, sink, progress, detail == ViewDetail::LevelOfDetail);
+    ViewWalk walk(map, job, view, sink, progress, detail == ViewDetail::LevelOfDetail, footprints);
     const bool complete = detail == ViewDetail::Full ? map.Expand(job.iterations,
                               [&walk](const char* symbols, std::size_t count) {
                                   return walk.Symbols(symbols, count);

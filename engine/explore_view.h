@@ -5,7 +5,9 @@
 #include "engine/rewriting.h"
 #include "engine/vector_sink.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace ramivex {
 
@@ -76,6 +78,33 @@ inline constexpr Coordinate kDetailPixels = 0.5L;
 // a radius below this are stamped from a footprint drawn at a sixteenth of a pixel.
 inline constexpr Coordinate kStampPixels = 4.0L;
 
+// The footprints of stamped subtrees, kept for the views of one path at one scale: the bands
+// of a view share them instead of each making its own, and so do the views a pan moves to. A
+// footprint depends only on the path, the scale and its subtree and heading, so a view drawn
+// with the store stamps exactly what it would have made itself. Drawings may share a store
+// from several threads at once.
+class FootprintStore {
+public:
+    FootprintStore();
+    ~FootprintStore();
+    FootprintStore(const FootprintStore&) = delete;
+    FootprintStore& operator=(const FootprintStore&) = delete;
+
+    // Keeps what was made for the path of `job` at `view`'s scale and drops the rest. Only
+    // while no drawing uses the store; a drawing of another path or scale does without it.
+    void Prepare(const FractalJob& job, const ExploreView& view);
+
+    // How many footprints it holds.
+    std::size_t Size() const;
+
+    class Shelf; // what the store holds
+
+    Shelf& Held() const { return *shelf_; }
+
+private:
+    std::unique_ptr<Shelf> shelf_;
+};
+
 // What a view's drawing did, for measurements.
 struct ViewStatistics {
     std::uint64_t symbolsWalked = 0;
@@ -89,14 +118,16 @@ struct ViewStatistics {
 // touch the picture (within one pixel of it) are handed over. `progress` counts symbols of
 // the final generation, a passed subtree all at once, and may cancel. The caller has checked
 // CheckRewritingBudget; a job that fails it draws nothing.
+// Footprints come from `footprints` where given (and prepared for this job and scale).
 DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const ExploreView& view,
     const ProgressCallback& progress = {}, ViewDetail detail = ViewDetail::LevelOfDetail,
-    ViewStatistics* statistics = nullptr);
+    ViewStatistics* statistics = nullptr, FootprintStore* footprints = nullptr);
 
 // The same with the rewriting state built for the job, as for WholePathBox; one drawing at a
 // time per state.
 DrawOutcome DrawView(VectorSink& sink, const FractalJob& job, const Rewriting& rewriting,
     const ExploreView& view, const ProgressCallback& progress = {},
-    ViewDetail detail = ViewDetail::LevelOfDetail, ViewStatistics* statistics = nullptr);
+    ViewDetail detail = ViewDetail::LevelOfDetail, ViewStatistics* statistics = nullptr,
+    FootprintStore* footprints = nullptr);
 
 } // namespace ramivex

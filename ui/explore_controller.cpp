@@ -74,17 +74,20 @@ DrawOutcome ResolveView(ExploreTarget& target, const ProgressCallback& progress)
 class ExploreController::Run final {
 public:
     Run(ExploreTarget target, std::uint64_t serial, std::uint64_t id,
+        std::shared_ptr<FootprintStore> footprints,
         const std::function<void(const TaskProgress&)>& before, std::function<void()> ended)
         : target_(std::move(target))
         , serial_(serial)
         , id_(id)
+        , footprints_(std::move(footprints))
         , total_(GenerationLength(target_.job.axiom, target_.job.rules, target_.job.iterations))
         , task_(
               [this, before](const ProgressCallback& report) {
                   if (before)
                       before(task_.Progress());
                   return ResolveView(target_, report) == DrawOutcome::Finished
-                      && DrawExploreImage(image_, target_.job, *target_.view, report)
+                      && DrawExploreImage(
+                             image_, target_.job, *target_.view, report, footprints_.get())
                       == DrawOutcome::Finished;
               },
               std::move(ended))
@@ -122,6 +125,7 @@ private:
     ExploreTarget target_;
     std::uint64_t serial_;
     std::uint64_t id_;
+    std::shared_ptr<FootprintStore> footprints_;
     std::uint64_t total_;
     QImage image_;
     QElapsedTimer clock_ = Started();
@@ -333,7 +337,7 @@ void ExploreController::StartRun()
     userCancelled_ = false;
     const std::uint64_t id = ++runs_;
     run_ = std::make_unique<Run>(
-        Target(), serial_, id, beforeViewWork, [this, id] { RunEnded(id); });
+        Target(), serial_, id, footprints_, beforeViewWork, [this, id] { RunEnded(id); });
     CloseProgress();
     if (progressDelayMs <= 0)
         OpenProgress();

@@ -132,6 +132,9 @@ private:
     std::uint64_t serial_ = 0; // counts the views asked for
     std::uint64_t runs_ = 0;
     std::unique_ptr<Run> run_;
+    // The footprints of the views drawn, for the next ones at the same scale: one run at a
+    // time uses them.
+    std::shared_ptr<FootprintStore> footprints_ = std::make_shared<FootprintStore>();
     bool userCancelled_ = false;
     // The last picture drawn and the view it shows, in its own pixels.
     QImage shownImage_;

@@ -69,16 +69,19 @@ private:
 // The bands are drawn side by side, each on a thread of its own: a view's cost follows its
 // pixels, so the bands share it. A line that crosses a band's edge is drawn in both bands,
 // each keeping its own pixels, so the joined picture is the one drawn whole.
-DrawOutcome DrawExploreImage(
-    QImage& image, const FractalJob& job, const ExploreView& view, const ProgressCallback& progress)
+DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
+    const ProgressCallback& progress, FootprintStore* footprints)
 {
+    FootprintStore own;
+    FootprintStore& store = footprints != nullptr ? *footprints : own;
+    store.Prepare(job, view);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int bands = std::clamp(
         view.height / kLeastBandHeight, 1, static_cast<int>(std::min(cores, kMostBands)));
     QImage drawn(view.width, view.height, QImage::Format_ARGB32_Premultiplied);
     if (drawn.isNull())
         throw std::bad_alloc();
-    SharedProgress shared(progress, static_cast<std::size_t>(bands));
+    SharedProgress progressOfAll(progress, static_cast<std::size_t>(bands));
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bands));
     std::vector<DrawOutcome> outcomes(static_cast<std::size_t>(bands), DrawOutcome::Cancelled);
     const auto drawBand = [&](int index) {
@@ -89,9 +92,11 @@ DrawOutcome DrawExploreImage(
             ViewImage band(view.width, bottom - top);
             if (!band.Ok())
                 throw std::bad_alloc();
-            outcomes[slot]
-                = DrawViewImage(band, job, BandOf(view, top, bottom - top), Smoothing::Antialiased,
-                    [&shared, slot](std::uint64_t done) { return shared.Report(slot, done); });
+            outcomes[slot] = DrawViewImage(
+                band, job, BandOf(view, top, bottom - top), Smoothing::Antialiased,
+                [&progressOfAll, slot](
+                    std::uint64_t done) { return progressOfAll.Report(slot, done); },
+                ViewDetail::LevelOfDetail, &store);
             const auto rowBytes = static_cast<std::size_t>(view.width) * 4;
             for (int y = top; y < bottom; ++y)
                 std::copy_n(band.Data() + static_cast<std::ptrdiff_t>(y - top) * band.Stride(),
@@ -117,7 +122,7 @@ DrawOutcome DrawExploreImage(
             std::rethrow_exception(failure);
     const bool finished = std::all_of(outcomes.begin(), outcomes.end(),
         [](DrawOutcome outcome) { return outcome == DrawOutcome::Finished; });
-    if (!finished || shared.Stopped())
+    if (!finished || progressOfAll.Stopped())
         return DrawOutcome::Cancelled;
     image = std::move(drawn);
     return DrawOutcome::Finished;

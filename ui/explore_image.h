@@ -12,8 +12,10 @@ namespace ramivex {
 // (anti-aliased) lines one device pixel wide in the job's colours, as the renderer draws its
 // views. Cancelled when `progress` returns false; the picture is then unfinished and not to be
 // shown. Safe on any thread; the picture is drawn in bands on up to eight threads of its own.
-// Throws std::bad_alloc when the picture cannot be made.
+// Throws std::bad_alloc when the picture cannot be made. The bands share their footprints
+// through `footprints` (prepared here for this view), which later views of the same job may
+// use again; without one they share a store of their own.
 DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
-    const ProgressCallback& progress = {});
+    const ProgressCallback& progress = {}, FootprintStore* footprints = nullptr);
 
 } // namespace ramivex

@@ -109,6 +109,34 @@ TEST(ViewPicture, DenseAreaFillingCurvesDrawAsTheFullWalk)
         }
 }
 
+// Footprints kept in a store stamp what each view makes of its own, pixel for pixel: for a
+// view, a pan of it at the same scale (which makes nothing new where it meets the same
+// subtrees), and a zoom, which the store starts afresh for.
+TEST(ViewPicture, StoredFootprintsStampAsTheViewsOwn)
+{
+    const FractalJob dragon { 0, 0, 0, 30, "FX",
+        { { "\"X+YF+\"", "X", "X+YF+" }, { "\"-FX-Y\"", "Y", "-FX-Y" } }, 90.0, kBlack, kWhite };
+    const ExploreView whole = Whole(dragon, 400, 260);
+    ExploreView panned = whole;
+    panned.origin.x -= 37 / whole.scale;
+    panned.origin.y += 23 / whole.scale;
+    FootprintStore store;
+    for (const ExploreView& view : { whole, panned, ZoomedView(whole, 1.25, 0.4, 0.6) }) {
+        store.Prepare(dragon, view);
+        ViewImage own(view.width, view.height);
+        ViewImage stored(view.width, view.height);
+        DrawViewImage(own, dragon, view, Smoothing::Antialiased);
+        DrawViewImage(
+            stored, dragon, view, Smoothing::Antialiased, {}, ViewDetail::LevelOfDetail, &store);
+        EXPECT_GT(store.Size(), 0u);
+        std::uint64_t differing = 0;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+                differing += own.Pixel(x, y) != stored.Pixel(x, y);
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 // Random rules with colour codes and drifting angles, whole and at random zooms.
 TEST(ViewPicture, RandomRuleSetsDrawAsTheFullWalk)
 {
