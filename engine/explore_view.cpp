@@ -566,6 +566,12 @@ private:
             { -static_cast<Coordinate>(footprint.left), -static_cast<Coordinate>(footprint.top) },
             footprint.bits);
         Explore(map_, walk, symbol, depth);
+        // Stamped often: only the samples set.
+        int left = 0;
+        int top = 0;
+        footprint.bits = footprint.bits.Trimmed(left, top);
+        footprint.left += left;
+        footprint.top += top;
         return footprint;
     }
 

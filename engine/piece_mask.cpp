@@ -1,5 +1,7 @@
 #include "engine/piece_mask.h"
 
+#include <bit>
+
 namespace ramivex {
 
 SampleBits::SampleBits(int columns, int rows)
@@ -8,6 +10,32 @@ SampleBits::SampleBits(int columns, int rows)
     , wordsPerRow_((columns + 63) / 64)
     , bits_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(wordsPerRow_))
 {
+}
+
+SampleBits SampleBits::Trimmed(int& left, int& top) const
+{
+    int firstRow = rows_;
+    int lastRow = -1;
+    int firstColumn = columns_;
+    int lastColumn = -1;
+    for (int row = 0; row < rows_; ++row)
+        for (int word = 0; word < wordsPerRow_; ++word)
+            if (const std::uint64_t bits = Word(row, word); bits != 0) {
+                firstRow = std::min(firstRow, row);
+                lastRow = row;
+                firstColumn = std::min(firstColumn, 64 * word + std::countr_zero(bits));
+                lastColumn = std::max(lastColumn, 64 * word + 63 - std::countl_zero(bits));
+            }
+    if (lastRow < 0) {
+        left = 0;
+        top = 0;
+        return {};
+    }
+    left = firstColumn;
+    top = firstRow;
+    SampleBits trimmed(lastColumn - firstColumn + 1, lastRow - firstRow + 1);
+    trimmed.Or(*this, -firstColumn, -firstRow, [](int, int) {});
+    return trimmed;
 }
 
 PieceMask::PieceMask(std::uint32_t* pixels, int width, int height, int stride)

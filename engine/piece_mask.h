@@ -43,6 +43,10 @@ public:
     // hears every word of the box `bits` covers, once for each kSamples rows of this plane.
     template <class Touched> void Or(const SampleBits& bits, int x, int y, Touched&& touched);
 
+    // The smallest plane that holds every bit set here; `left` and `top` get the sample of
+    // this plane at its (0, 0).
+    SampleBits Trimmed(int& left, int& top) const;
+
     // Clears the word and returns what it held.
     std::uint64_t Take(int row, int word)
     {

@@ -57,5 +57,26 @@ TEST(PieceMask, StampsFootprintsAndClipsThem)
         EXPECT_EQ(pixels[static_cast<std::size_t>(corner)], 0xFFFFFFFFu) << corner;
 }
 
+// A footprint trimmed to its set samples, ored back where it came from, is the footprint; a
+// plane without samples trims to nothing.
+TEST(PieceMask, TrimmedFootprintHoldsEverySample)
+{
+    SampleBits footprint(150, 40);
+    footprint.Line(70, 9, 131, 30, [](int, int) {});
+    int left = -1;
+    int top = -1;
+    const SampleBits trimmed = footprint.Trimmed(left, top);
+    EXPECT_EQ(left, 70 - 4);
+    EXPECT_EQ(top, 9 - 4);
+    EXPECT_EQ(trimmed.Columns(), 131 + 4 - left);
+    EXPECT_EQ(trimmed.Rows(), 30 + 4 - top);
+    SampleBits back(150, 40);
+    back.Or(trimmed, left, top, [](int, int) {});
+    for (int row = 0; row < footprint.Rows(); ++row)
+        for (int word = 0; word < footprint.WordsPerRow(); ++word)
+            EXPECT_EQ(back.Word(row, word), footprint.Word(row, word)) << row << " " << word;
+    EXPECT_EQ(SampleBits(64, 8).Trimmed(left, top).Rows(), 0);
+}
+
 } // namespace
 } // namespace ramivex
