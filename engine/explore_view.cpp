@@ -333,8 +333,8 @@ std::size_t FootprintStore::Size() const
 namespace {
 
 // Draws one subtree from (0, 0) at a heading into a footprint of samples: its pieces down
-// to half a sample, so that stamping the footprint where the subtree lies is within a
-// sample of drawing it.
+// to a sample (an eighth of a pixel), so that stamping the footprint where the subtree lies
+// is within a sample and a half of drawing it.
 class FootprintWalk {
 public:
     FootprintWalk(PathSummaries& summaries, const FractalJob& job, double heading,
@@ -375,7 +375,7 @@ public:
     }
 
 private:
-    static constexpr Coordinate kDetailSamples = 0.5L;
+    static constexpr Coordinate kDetailSamples = 1.0L;
 
     void Draw(const Vector2& from, const Vector2& to)
     {

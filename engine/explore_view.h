@@ -75,7 +75,7 @@ enum class ViewDetail {
 inline constexpr Coordinate kDetailPixels = 0.5L;
 
 // Into a sink that takes pieces (VectorSink::Pieces), subtrees of one colour whose disc has
-// a radius below this are stamped from a footprint drawn at a sixteenth of a pixel.
+// a radius below this are stamped from a footprint drawn to an eighth of a pixel.
 inline constexpr Coordinate kStampPixels = 4.0L;
 
 // The footprints of stamped subtrees, kept for the views of one path at one scale: the bands
