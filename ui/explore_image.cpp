@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,17 @@ private:
     bool stopped_ = false;
 };
 
+// The cores this process may run on (a process pinned to one core draws one band), or all
+// the machine has where that cannot be told.
+unsigned UsableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 // The bands are drawn side by side, each on a thread of its own: a view's cost follows its
@@ -75,7 +87,7 @@ DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const Explore
     FootprintStore own;
     FootprintStore& store = footprints != nullptr ? *footprints : own;
     store.Prepare(job, view);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const int bands = std::clamp(
         view.height / kLeastBandHeight, 1, static_cast<int>(std::min(cores, kMostBands)));
     QImage drawn(view.width, view.height, QImage::Format_ARGB32_Premultiplied);
