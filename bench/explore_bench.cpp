@@ -61,6 +61,14 @@ FractalJob Sierpinski(std::int32_t n)
     return Job("XF", { Rule("X", "YF+XF+Y"), Rule("Y", "XF-YF-X") }, 60.0, n);
 }
 
+// The fractal plant sample: branches, growing upwards.
+FractalJob Plant(std::int32_t n)
+{
+    FractalJob job = Job("X", { Rule("X", "F+[[X]-X]-F[-FX]+X"), Rule("F", "FF") }, 25.0, n);
+    job.heading = 90.0;
+    return job;
+}
+
 ExploreView Whole(const FractalJob& job, int width, int height)
 {
     PathBox box;
@@ -153,9 +161,9 @@ int main()
 {
     using namespace ramivex;
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
-    const std::pair<const char*, FractalJob> wholes[]
-        = { { "whole koch 20", Koch(20) }, { "whole dragon 40", Dragon(40) },
-              { "whole hilbert 20", Hilbert(20) }, { "whole sierpinski 30", Sierpinski(30) } };
+    const std::pair<const char*, FractalJob> wholes[] = { { "whole koch 20", Koch(20) },
+        { "whole dragon 40", Dragon(40) }, { "whole hilbert 20", Hilbert(20) },
+        { "whole sierpinski 30", Sierpinski(30) }, { "whole plant 12", Plant(12) } };
     for (const auto& [name, job] : wholes)
         Report(
             name, [&job] { DrawWhole(job); }, 0.1);

@@ -4,7 +4,8 @@
 //
 // Usage: ramivex-explore-timing NAME=FILE:ITERATIONS...
 // For each workload in turn the window reads the definition file with its iterations
-// replaced and shows the whole drawing, then prints "READY NAME" and waits for events over
+// replaced (with branches on, which the plants need and the other samples read the same
+// with) and shows the whole drawing, then prints "READY NAME" and waits for events over
 // the drawing area. Every wheel or drag step that ends with a new view painted prints
 // "TIMING NAME KIND EVENT_TO_PICTURE_MS"; after `kSteps` of them it goes on with the next
 // workload; after the last it prints "DONE" and ends.
@@ -14,6 +15,7 @@
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
 #include "ui/explore_controller.h"
+#include "ui/menu_item.h"
 #include "ui/qt_dialogs.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
@@ -168,6 +170,7 @@ int main(int argc, char* argv[])
     dialogs.SetParent(&window);
     window.show();
     window.activateWindow();
+    window.mOptionsAlphabetBranches->SetChecked(true);
     Probe probe(window, std::move(workloads));
     QTimer::singleShot(500, &probe, [&probe] { probe.Next(); });
     return QApplication::exec();

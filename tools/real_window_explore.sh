@@ -18,6 +18,7 @@ workloads=(
     "dragon-40=samples/dragon-curve.rvl:40"
     "hilbert-20=samples/hilbert-curve.rvl:20"
     "sierpinski-30=samples/sierpinski-arrowhead.rvl:30"
+    "plant-12=samples/fractal-plant.rvl:12"
 )
 
 # shellcheck source-path=SCRIPTDIR source=xvfb_session.sh
