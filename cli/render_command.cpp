@@ -7,15 +7,14 @@
 #include "codec/atomic_file_writer.h"
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
-#include "codec/png_writer.h"
-#include "codec/svg_surface.h"
+#include "codec/file_names.h"
+#include "codec/picture_file.h"
 #include "engine/colour.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_area.h"
 #include "engine/drawing_data.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
-#include "raster/bitmap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -173,6 +172,15 @@ int OpenTarget(
     return kExitOk;
 }
 
+// Sees that standard output took every byte.
+int FlushStandardOutput(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    if (!out.good())
+        return ReportWriteFailure("standard output", "the output stream failed", err);
+    return kExitOk;
+}
+
 // Puts the written file in place, or sees that standard output took every byte.
 int FinishTarget(
     const PictureTarget& target, std::optional<AtomicFileWriter>& writer, std::ostream& err)
@@ -182,56 +190,36 @@ int FinishTarget(
             return ReportWriteFailure(target.path, committed.error, err);
         return kExitOk;
     }
-    target.standardOutput->flush();
-    if (!target.standardOutput->good())
-        return ReportWriteFailure("standard output", "the output stream failed", err);
-    return kExitOk;
+    return FlushStandardOutput(*target.standardOutput, err);
 }
 
-int WritePng(const PictureTarget& target, const FractalJob& job, const Rewriting& rewriting,
-    std::ostream& err, const RendererEnvironment& environment)
+// Draws the designed picture of `job` into `target` as a PNG image or an SVG document, with a
+// progress bar on the terminal. The file is opened before the drawing (see WritePictureFile).
+int DrawPictureInto(const PictureTarget& target, OutputFormat format, const FractalJob& job,
+    const Rewriting& rewriting, std::ostream& err, const RendererEnvironment& environment)
 {
-    std::optional<AtomicFileWriter> writer;
-    if (const int status = OpenTarget(target, writer, err); status != kExitOk)
-        return status;
-    Bitmap bitmap(kDrawingWidth, kDrawingHeight);
-    {
+    PictureDrawing picture;
+    picture.type = format == OutputFormat::Svg ? PictureFileType::Svg : PictureFileType::Png;
+    picture.width = kDrawingWidth;
+    picture.height = kDrawingHeight;
+    picture.job = &job;
+    picture.rewriting = &rewriting;
+    const PictureRunner withProgress = [&](const PictureWork& work) {
         TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
-        if (DrawFractal(bitmap, job, rewriting,
-                [&progress](std::uint64_t done) { return progress.Report(done); })
-            == DrawOutcome::Cancelled) {
-            return ReportInterrupted(target.path, err);
-        }
+        work([&progress](std::uint64_t done) { return progress.Report(done); });
+    };
+    const PictureFileResult result = target.standardOutput
+        ? WritePicture(*target.standardOutput, picture, withProgress)
+        : WritePictureFile(target.path, picture, withProgress);
+    switch (result.kind) {
+    case PictureFileResult::Kind::Written:
+        break;
+    case PictureFileResult::Kind::Cancelled:
+        return ReportInterrupted(target.path, err);
+    case PictureFileResult::Kind::CannotWrite:
+        return ReportWriteFailure(target.Name(), result.error, err);
     }
-    const std::string png = EncodePng(bitmap);
-    if (png.empty())
-        return ReportWriteFailure(target.Name(), "the PNG encoder failed", err);
-    std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
-    stream.write(png.data(), static_cast<std::streamsize>(png.size()));
-    return FinishTarget(target, writer, err);
-}
-
-// The document is streamed to a temporary file as the turtle walks, so even a drawing of
-// hundreds of millions of steps never sits in memory; a failed write stops the drawing early.
-int WriteSvg(const PictureTarget& target, const FractalJob& job, const Rewriting& rewriting,
-    std::ostream& err, const RendererEnvironment& environment)
-{
-    std::optional<AtomicFileWriter> writer;
-    if (const int status = OpenTarget(target, writer, err); status != kExitOk)
-        return status;
-    std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
-    {
-        TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
-        SvgSurface svg(stream, kDrawingWidth, kDrawingHeight);
-        const DrawOutcome outcome
-            = DrawFractal(svg, job, rewriting, [&stream, &progress](std::uint64_t done) {
-                  return progress.Report(done) && stream.good();
-              });
-        if (outcome == DrawOutcome::Cancelled && progress.Interrupted())
-            return ReportInterrupted(target.path, err);
-        svg.Finish();
-    }
-    return FinishTarget(target, writer, err);
+    return target.standardOutput ? FlushStandardOutput(*target.standardOutput, err) : kExitOk;
 }
 
 PictureFormat PictureFormatOf(OutputFormat format)
@@ -395,9 +383,7 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
         const FractalJob job = JobOf(fractal, scheme);
         const int status = request.view.Any()
             ? WriteView(target, request.format, job, *rewriting, request.view, err, environment)
-            : request.format == OutputFormat::Png
-            ? WritePng(target, job, *rewriting, err, environment)
-            : WriteSvg(target, job, *rewriting, err, environment);
+            : DrawPictureInto(target, request.format, job, *rewriting, err, environment);
         if (status != kExitOk)
             return status;
     }
