@@ -1,6 +1,5 @@
-#include "codec/picture_file.h"
-
 #include "codec/file_access_testing.h"
+#include "codec/picture_file.h"
 #include "codec/png_writer.h"
 #include "codec/svg_surface.h"
 #include "codec/testing/fault_scenes.h"
@@ -33,7 +32,8 @@ FractalJob HilbertJob()
     job.displacement = 1;
     job.iterations = 10;
     job.axiom = "A";
-    job.rules = { { "A=+BF-AFA-FB+", "A", "+BF-AFA-FB+" }, { "B=-AF+BFB+FA-", "B", "-AF+BFB+FA-" } };
+    job.rules
+        = { { "A=+BF-AFA-FB+", "A", "+BF-AFA-FB+" }, { "B=-AF+BFB+FA-", "B", "-AF+BFB+FA-" } };
     job.angle = 90.0;
     job.heading = 90.0;
     job.drawColour = kLime;
@@ -129,16 +129,16 @@ TEST_P(PictureFileTest, StopsCompleteWhereACancelledDrawingStopped)
 TEST_P(PictureFileTest, FailureLeavesTheTargetAsItWas)
 {
     scratch_.Write("picture", "old");
-    const PictureRunner cancelAtFirstReport = [](const PictureWork& work) {
-        EXPECT_FALSE(work([](std::uint64_t) { return false; }));
-    };
+    const PictureRunner cancelAtFirstReport
+        = [](const PictureWork& work) { EXPECT_FALSE(work([](std::uint64_t) { return false; })); };
     const PictureFileResult cancelled = WritePictureFile(Target(), picture_, cancelAtFirstReport);
     EXPECT_EQ(cancelled.kind, PictureFileResult::Kind::Cancelled);
     EXPECT_EQ(scratch_.Read("picture"), "old");
     EXPECT_EQ(scratch_.Names(), std::vector<std::string> { "picture" });
 
     // Never run: the runner ends without calling the work.
-    const PictureFileResult notRun = WritePictureFile(Target(), picture_, [](const PictureWork&) {});
+    const PictureFileResult notRun
+        = WritePictureFile(Target(), picture_, [](const PictureWork&) {});
     EXPECT_EQ(notRun.kind, PictureFileResult::Kind::Cancelled);
     EXPECT_EQ(scratch_.Read("picture"), "old");
     EXPECT_EQ(scratch_.Names(), std::vector<std::string> { "picture" });
@@ -209,6 +209,7 @@ TEST(PictureTypeOf, ReadsTheExtensionInAnyCase)
         { "/t.svg/koch", PictureFileType::None },
         { "/t/.svg", PictureFileType::None },
     };
+
     for (const auto& row : cases)
         EXPECT_EQ(PictureTypeOf(row.path, PathStyle::Posix), row.type) << row.path;
 }
