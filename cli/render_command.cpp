@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace ramivex {
 
@@ -30,13 +31,14 @@ namespace {
 
 constexpr std::string_view kProgram = "ramivex-render";
 
-constexpr std::string_view kUsage = R"(Usage: ramivex-render [OPTIONS] FILE.rvl
+// {W} and {H} stand for the drawing area's width and height, {X} and {Y} for its last pixels.
+constexpr std::string_view kUsageTemplate = R"(Usage: ramivex-render [OPTIONS] FILE.rvl
   or:  ramivex-render [OPTIONS] -o FOLDER/ FILE.rvl...
 Checks the L-system definition in FILE and draws its final generation.
 
 What to do (-o and --expand may be combined):
-  -o OUT.png          draw into a 1000 x 650 PNG image
-  -o OUT.svg          draw into a 1000 x 650 SVG document
+  -o OUT.png          draw into a {W} x {H} PNG image
+  -o OUT.svg          draw into a {W} x {H} SVG document
   -o FOLDER/          draw each FILE into FOLDER, as NAME.png for NAME.rvl, or
                       as NAME.svg with --format svg
   -o -                write the picture to standard output (needs --format)
@@ -50,7 +52,7 @@ What to do (-o and --expand may be combined):
                       symbols and lines of the final generation
 
 Start point and step length, used where the definition has no origin or
-displacement line (x 0..999, y 0..649, step 2 or more):
+displacement line (x 0..{X}, y 0..{Y}, step 2 or more):
   --x0 N  --y0 N  --displacement N
   --fit               choose the start point and the largest step length with
                       which the final generation fits inside the drawing area;
@@ -71,7 +73,7 @@ Explore views (instead of the designed picture; need -o):
   --whole             the whole drawing fitted into the picture, 10 pixels free
                       on every side (the default view)
   --size WxH          the picture's size in pixels, up to 32768 x 32768
-                      (default 1000x650)
+                      (default {W}x{H})
   --zoom Z            Z times the whole view (Z > 0)
   --center X,Y        the point the zoom centres on, as fractions 0..1 of the
                       whole view's width and height (default 0.5,0.5)
@@ -100,6 +102,23 @@ Examples:
   ramivex-render --format svg -o - samples/koch-curve.rvl | gzip > koch.svgz
   ramivex-render --branches -o plant.png samples/fractal-plant.rvl
 )";
+
+// The usage text with the drawing area's size written in.
+const std::string& Usage()
+{
+    static const std::string usage = [] {
+        const std::pair<std::string_view, int> values[]
+            = { { "{W}", kDrawingWidth }, { "{H}", kDrawingHeight }, { "{X}", kDrawingWidth - 1 },
+                  { "{Y}", kDrawingHeight - 1 } };
+        std::string text(kUsageTemplate);
+        for (const auto& [placeholder, value] : values)
+            for (std::size_t at = text.find(placeholder); at != std::string::npos;
+                 at = text.find(placeholder, at))
+                text.replace(at, placeholder.size(), std::to_string(value));
+        return text;
+    }();
+    return usage;
+}
 
 constexpr std::string_view kTryHelp = "Try 'ramivex-render --help' for more information.";
 
@@ -425,7 +444,7 @@ PictureTarget TargetOf(const RenderRequest& request, const std::string& file, st
 int PrintInformation(Information information, std::ostream& out, std::ostream& err)
 {
     if (information == Information::Help)
-        out << kUsage;
+        out << Usage();
     else
         out << kProgram << ' ' << ProgramVersion() << '\n';
     out.flush();
@@ -442,7 +461,7 @@ std::string_view ProgramVersion()
 
 std::string_view RendererUsage()
 {
-    return kUsage;
+    return Usage();
 }
 
 int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
