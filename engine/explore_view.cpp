@@ -251,25 +251,15 @@ struct FootprintKeyHash {
 
 } // namespace
 
+// The footprints of one scale.
 class FootprintStore::Shelf {
 public:
-    // Whether the footprints held are those of the path of `job` at `scale`.
-    bool For(const FractalJob& job, Coordinate scale) const
+    explicit Shelf(Coordinate shelfScale)
+        : scale(shelfScale)
     {
-        return prepared_ && scale == scale_ && job.axiom == path_.axiom && job.rules == path_.rules
-            && job.iterations == path_.iterations && job.angle == path_.angle;
     }
 
-    void Prepare(const FractalJob& job, Coordinate scale)
-    {
-        const std::lock_guard lock(mutex_);
-        if (For(job, scale))
-            return;
-        entries_.clear();
-        path_ = job;
-        scale_ = scale;
-        prepared_ = true;
-    }
+    const Coordinate scale;
 
     std::size_t Size()
     {
@@ -308,26 +298,70 @@ private:
 
     std::mutex mutex_;
     std::unordered_map<FootprintKey, std::unique_ptr<Entry>, FootprintKeyHash> entries_;
-    bool prepared_ = false;
-    FractalJob path_;
-    Coordinate scale_ = 0;
+};
+
+struct FootprintStore::State {
+    // Zooming in and out again comes back to the scales of the last few views.
+    static constexpr std::size_t kScales = 4;
+
+    bool prepared = false;
+    FractalJob path;
+    std::vector<std::unique_ptr<Shelf>> shelves; // the latest scale first
 };
 
 FootprintStore::FootprintStore()
-    : shelf_(std::make_unique<Shelf>())
+    : state_(std::make_unique<State>())
 {
 }
 
 FootprintStore::~FootprintStore() = default;
 
+namespace {
+
+bool SamePath(const FractalJob& a, const FractalJob& b)
+{
+    return a.axiom == b.axiom && a.rules == b.rules && a.iterations == b.iterations
+        && a.angle == b.angle;
+}
+
+} // namespace
+
 void FootprintStore::Prepare(const FractalJob& job, const ExploreView& view)
 {
-    shelf_->Prepare(job, view.scale);
+    State& state = *state_;
+    if (!state.prepared || !SamePath(job, state.path)) {
+        state.shelves.clear();
+        state.path = job;
+        state.prepared = true;
+    }
+    const auto found = std::find_if(state.shelves.begin(), state.shelves.end(),
+        [&view](const std::unique_ptr<Shelf>& shelf) { return shelf->scale == view.scale; });
+    if (found != state.shelves.end()) {
+        std::rotate(state.shelves.begin(), found, found + 1);
+        return;
+    }
+    if (state.shelves.size() == State::kScales)
+        state.shelves.pop_back();
+    state.shelves.insert(state.shelves.begin(), std::make_unique<Shelf>(view.scale));
+}
+
+FootprintStore::Shelf* FootprintStore::ShelfFor(
+    const FractalJob& job, const ExploreView& view) const
+{
+    if (!state_->prepared || !SamePath(job, state_->path))
+        return nullptr;
+    for (const std::unique_ptr<Shelf>& shelf : state_->shelves)
+        if (shelf->scale == view.scale)
+            return shelf.get();
+    return nullptr;
 }
 
 std::size_t FootprintStore::Size() const
 {
-    return shelf_->Size();
+    std::size_t size = 0;
+    for (const std::unique_ptr<Shelf>& shelf : state_->shelves)
+        size += shelf->Size();
+    return size;
 }
 
 namespace {
@@ -408,9 +442,7 @@ public:
         , sink_(sink)
         , progress_(progress)
         , pieces_(pieces)
-        , shelf_(footprints != nullptr && footprints->Held().For(job, view.scale)
-                  ? &footprints->Held()
-                  : nullptr)
+        , shelf_(footprints != nullptr ? footprints->ShelfFor(job, view) : nullptr)
     {
     }
 

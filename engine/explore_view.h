@@ -78,11 +78,11 @@ inline constexpr Coordinate kDetailPixels = 0.5L;
 // a radius below this are stamped from a footprint drawn to an eighth of a pixel.
 inline constexpr Coordinate kStampPixels = 4.0L;
 
-// The footprints of stamped subtrees, kept for the views of one path at one scale: the bands
-// of a view share them instead of each making its own, and so do the views a pan moves to. A
-// footprint depends only on the path, the scale and its subtree and heading, so a view drawn
-// with the store stamps exactly what it would have made itself. Drawings may share a store
-// from several threads at once.
+// The footprints of stamped subtrees, kept for the views of one path at the last few scales:
+// the bands of a view share them instead of each making its own, and so do the views a pan
+// moves to or a zoom comes back to. A footprint depends only on the path, the scale and its
+// subtree and heading, so a view drawn with the store stamps exactly what it would have made
+// itself. Drawings may share a store from several threads at once.
 class FootprintStore {
 public:
     FootprintStore();
@@ -90,19 +90,22 @@ public:
     FootprintStore(const FootprintStore&) = delete;
     FootprintStore& operator=(const FootprintStore&) = delete;
 
-    // Keeps what was made for the path of `job` at `view`'s scale and drops the rest. Only
-    // while no drawing uses the store; a drawing of another path or scale does without it.
+    // Makes room for `view`'s scale of the path of `job`, dropping what was kept for another
+    // path or for the scale used longest ago. Only while no drawing uses the store; a drawing
+    // of a path and scale not prepared does without it.
     void Prepare(const FractalJob& job, const ExploreView& view);
 
     // How many footprints it holds.
     std::size_t Size() const;
 
-    class Shelf; // what the store holds
+    class Shelf; // the footprints of one scale
 
-    Shelf& Held() const { return *shelf_; }
+    // Those of the path of `job` at `view`'s scale; null when they were not prepared.
+    Shelf* ShelfFor(const FractalJob& job, const ExploreView& view) const;
 
 private:
-    std::unique_ptr<Shelf> shelf_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // What a view's drawing did, for measurements.

@@ -110,8 +110,8 @@ TEST(ViewPicture, DenseAreaFillingCurvesDrawAsTheFullWalk)
 }
 
 // Footprints kept in a store stamp what each view makes of its own, pixel for pixel: for a
-// view, a pan of it at the same scale (which makes nothing new where it meets the same
-// subtrees), and a zoom, which the store starts afresh for.
+// view, a pan of it at the same scale, a zoom, and the first view again, for which the store
+// still holds every footprint it needs.
 TEST(ViewPicture, StoredFootprintsStampAsTheViewsOwn)
 {
     const FractalJob dragon { 0, 0, 0, 30, "FX",
@@ -120,15 +120,24 @@ TEST(ViewPicture, StoredFootprintsStampAsTheViewsOwn)
     ExploreView panned = whole;
     panned.origin.x -= 37 / whole.scale;
     panned.origin.y += 23 / whole.scale;
+    const ExploreView views[] = { whole, panned, ZoomedView(whole, 1.25, 0.4, 0.6), whole };
     FootprintStore store;
-    for (const ExploreView& view : { whole, panned, ZoomedView(whole, 1.25, 0.4, 0.6) }) {
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < std::size(views); ++i) {
+        const ExploreView& view = views[i];
         store.Prepare(dragon, view);
         ViewImage own(view.width, view.height);
         ViewImage stored(view.width, view.height);
         DrawViewImage(own, dragon, view, Smoothing::Antialiased);
         DrawViewImage(
             stored, dragon, view, Smoothing::Antialiased, {}, ViewDetail::LevelOfDetail, &store);
-        EXPECT_GT(store.Size(), 0u);
+        // The whole view and the zoom make footprints; the view again makes none.
+        if (i == 0 || i == 2) {
+            EXPECT_GT(store.Size(), held) << i;
+        } else if (i == 3) {
+            EXPECT_EQ(store.Size(), held);
+        }
+        held = store.Size();
         std::uint64_t differing = 0;
         for (int y = 0; y < view.height; ++y)
             for (int x = 0; x < view.width; ++x)
