@@ -76,7 +76,7 @@ inline constexpr Coordinate kDetailPixels = 0.5L;
 
 // Into a sink that takes pieces (VectorSink::Pieces), subtrees of one colour whose disc has
 // a radius below this are stamped from a footprint drawn to an eighth of a pixel.
-inline constexpr Coordinate kStampPixels = 4.0L;
+inline constexpr Coordinate kStampPixels = 8.0L;
 
 // The footprints of stamped subtrees, kept for the views of one path at the last few scales:
 // the bands of a view share them instead of each making its own, and so do the views a pan
