@@ -211,7 +211,7 @@ private:
     void Save()
     {
         if (!stopped_)
-            branches_.Push({ at_, headings_[kUncached].degrees, heading_, colourCode_ });
+            branches_.Push({ at_.x, headings_[kUncached].degrees, at_.y, heading_, colourCode_ });
     }
 
     // The common case inline: the heading has its slot and the colour is the same. The pen
@@ -223,7 +223,8 @@ private:
         const SavedTurtle* const saved = branches_.Pop();
         if (saved == nullptr) [[unlikely]]
             return;
-        at_ = saved->at;
+        at_.x = saved->x;
+        at_.y = saved->y;
         HoldBiased();
         heading_ = saved->slot;
         if ((saved->slot == kUncached) | (saved->colourCode != colourCode_)) [[unlikely]]

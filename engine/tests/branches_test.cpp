@@ -209,7 +209,7 @@ TEST(BranchStack, KeepsItsStatesInOrderWhenGrowingBeyondItsRoom)
     EXPECT_EQ(stack.Pop(), nullptr);
     stack.Reserve(3);
     for (std::int32_t i = 0; i < 100; ++i)
-        stack.Push({ { i, -i }, 0.5 * i, i, i % 11 });
+        stack.Push({ i, 0.5 * i, -i, i, i % 11 });
     BranchStack other;
     other.Swap(stack);
     EXPECT_EQ(stack.Depth(), 0u);
@@ -217,7 +217,8 @@ TEST(BranchStack, KeepsItsStatesInOrderWhenGrowingBeyondItsRoom)
     for (std::int32_t i = 99; i >= 0; --i) {
         const SavedTurtle* const saved = other.Pop();
         ASSERT_NE(saved, nullptr);
-        EXPECT_EQ(saved->at, (Point { i, -i }));
+        EXPECT_EQ(saved->x, i);
+        EXPECT_EQ(saved->y, -i);
         EXPECT_EQ(saved->degrees, 0.5 * i);
         EXPECT_EQ(saved->slot, i);
         EXPECT_EQ(saved->colourCode, i % 11);
