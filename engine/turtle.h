@@ -192,7 +192,7 @@ private:
             if constexpr (draw)
                 surface_.Line(from, at_);
             else
-                surface_.MoveTo(at_);
+                Move();
         } else {
             StepByFormula(state, draw);
         }
@@ -229,7 +229,15 @@ private:
         heading_ = saved->slot;
         if ((saved->slot == kUncached) | (saved->colourCode != colourCode_)) [[unlikely]]
             RestoreHeadingAndColour(*saved);
-        surface_.MoveTo(at_);
+        Move();
+    }
+
+    // Tells the surface that the pen moved to where the turtle stands, unless it has no use
+    // for moves.
+    void Move()
+    {
+        if (wantsMoves_)
+            surface_.MoveTo(at_);
     }
 
     void RestoreHeadingAndColour(const SavedTurtle& saved);
@@ -251,6 +259,7 @@ private:
     Colour PenOf(std::int32_t colourCode) const;
 
     DrawingSurface& surface_;
+    bool wantsMoves_;
     double displacement_;
     double angle_;
     bool colourMode_;

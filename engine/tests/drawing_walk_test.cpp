@@ -362,5 +362,30 @@ TEST(PassingWalk, SurfacesThatSeeBeyondTheirAreaGetEveryLine)
     EXPECT_EQ(measured.lines, GenerationSymbolCounts(job.axiom, job.rules, job.iterations)['F']);
 }
 
+TEST(PassingWalk, SurfacesWithoutUseForMovesGetTheSameLinesAndNoMoves)
+{
+    // Moves by "G", by "]" and by passing over what lies outside, in both walks.
+    const FractalJob jobs[] {
+        { 500, 640, 4, 7, "X", Rules({ { "X", "F+[[X]-X]-F[-FX]+X" }, { "F", "FF" } }), 25.0,
+            kBlack, kWhite, 90.0 },
+        { 900, 300, 3, 7, "F", Rules({ { "F", "F+G-F-F+GF" }, { "G", "GG" } }), 90.0, kBlack,
+            kBlack },
+    };
+    for (const FractalJob& job : jobs)
+        for (const WalkMode mode : { WalkMode::Plain, WalkMode::PassOutsideAtAnySize }) {
+            RecordingSurface all;
+            RecordingSurface linesOnly;
+            linesOnly.wantsMoves = false;
+            DrawFractal(all, job, {}, mode);
+            DrawFractal(linesOnly, job, {}, mode);
+            std::vector<RecordingSurface::Stroke> lines;
+            for (const RecordingSurface::Stroke& stroke : all.strokes)
+                if (stroke.drawn)
+                    lines.push_back(stroke);
+            EXPECT_LT(lines.size(), all.strokes.size());
+            EXPECT_EQ(linesOnly.strokes, lines);
+        }
+}
+
 } // namespace
 } // namespace ramivex
