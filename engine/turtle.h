@@ -130,7 +130,8 @@ public:
     // Exchanges the turtle's saved states, and their room, with `other`'s.
     void SwapBranches(BranchStack& other) noexcept { branches_.Swap(other); }
 
-    // The states saved by "[" and not yet restored.
+    // The states saved by "[" and not yet taken back by a "]" (once the walk has stopped, a
+    // "]" takes its state back without restoring it).
     std::size_t BranchDepth() const { return branches_.Depth(); }
 
     // The turtle as a walk that passes over whole stretches of symbols without walking them
@@ -206,22 +207,20 @@ private:
     std::int32_t SlotAfter(std::int32_t slot, char turn);
     void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
 
-    // Once the walk has stopped, brackets do nothing either. Only a heading without a slot
-    // needs its value saved, and that heading is the one the uncached slot holds.
+    // Only a heading without a slot needs its value saved, and that heading is the one the
+    // uncached slot holds. A "[" saves also once the walk has stopped, so that its "]" finds
+    // it: what "]" takes off the stack is then forgotten.
     void Save()
     {
-        if (!stopped_)
-            branches_.Push({ at_.x, headings_[kUncached].degrees, at_.y, heading_, colourCode_ });
+        branches_.Push({ at_.x, headings_[kUncached].degrees, at_.y, heading_, colourCode_ });
     }
 
     // The common case inline: the heading has its slot and the colour is the same. The pen
     // colour follows from its code, so the codes alone tell whether it changes.
     void Restore()
     {
-        if (stopped_) [[unlikely]]
-            return;
         const SavedTurtle* const saved = branches_.Pop();
-        if (saved == nullptr) [[unlikely]]
+        if ((saved == nullptr) | stopped_) [[unlikely]]
             return;
         at_.x = saved->x;
         at_.y = saved->y;

@@ -229,7 +229,8 @@ TEST(BranchStack, KeepsItsStatesInOrderWhenGrowingBeyondItsRoom)
 TEST(Turtle, BracketsDoNothingOnceTheWalkStopped)
 {
     // The second step would pass 2^62 and stops the walk; the "]"s then restore nothing,
-    // neither the state saved before (heading 0) nor one saved after.
+    // neither the state saved before (heading 0) nor one saved after, but each still takes
+    // its state off the stack.
     constexpr std::int64_t kLimit = std::int64_t { 1 } << 62;
     RecordingSurface surface;
     Turtle turtle(surface, { { kLimit - 1024, 0 }, 1000, 90.0, kBlack, kBlack });
@@ -239,6 +240,7 @@ TEST(Turtle, BracketsDoNothingOnceTheWalkStopped)
     EXPECT_EQ(turtle.Position(), (Point { kLimit, 0 }));
     EXPECT_EQ(turtle.Heading(), -90.0);
     EXPECT_EQ(surface.strokes.size(), 1u);
+    EXPECT_EQ(turtle.BranchDepth(), 0u);
 }
 
 TEST(Turtle, BracketsRestorePositionHeadingAndColourAndMoveThePen)
