@@ -62,45 +62,25 @@ public:
     Turtle(const Turtle&) = delete;
     Turtle& operator=(const Turtle&) = delete;
 
+    // The common symbols are told apart by tests in turn, which the processor predicts from
+    // the symbols before: a fractal's symbols follow patterns that such tests learn better
+    // than a jump through a table, one guess among all its targets.
     void Walk(char symbol)
     {
-        switch (symbol) {
-        case 'F':
+        if (symbol == 'F') [[likely]] {
             Step<true>();
-            break;
-        case 'G':
-            Step<false>();
-            break;
-        case '+':
-        case '-': {
+        } else if ((symbol == '+') | (symbol == '-')) {
             // One way for both turns, the side chosen without a branch: the two are equally
             // hard to predict in a fractal.
             const std::size_t side = Side(symbol);
             const std::int32_t next = headings_[static_cast<std::size_t>(heading_)].after[side];
             heading_ = next != kUnknown ? next : Turn(side);
-            break;
-        }
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
-            if (colourMode_)
-                ChooseColour(symbol);
-            break;
-        case '[':
+        } else if (symbol == '[') {
             Save();
-            break;
-        case ']':
+        } else if (symbol == ']') {
             Restore();
-            break;
-        default:
-            break;
+        } else {
+            WalkOther(symbol);
         }
     }
 
@@ -206,6 +186,31 @@ private:
 
     std::int32_t SlotAfter(std::int32_t slot, char turn);
     void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
+
+    // The symbols that Walk does not tell apart itself.
+    void WalkOther(char symbol)
+    {
+        switch (symbol) {
+        case 'G':
+            Step<false>();
+            break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            if (colourMode_)
+                ChooseColour(symbol);
+            break;
+        default:
+            break;
+        }
+    }
 
     // Only a heading without a slot needs its value saved, and that heading is the one the
     // uncached slot holds. A "[" saves also once the walk has stopped, so that its "]" finds
