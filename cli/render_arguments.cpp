@@ -16,17 +16,20 @@ namespace {
 constexpr std::array<std::string_view, 4> kSchemeNames { "black-on-white", "white-on-black",
     "green-on-black", "colored-on-black" };
 
-// The format an output name asks for by its extension (as FileExtension takes it apart: a
-// "." that begins the name starts none), compared without regard to case.
+// The format an output name asks for by its extension, by the rule of the window's Save
+// Picture As.
 OutputFormat FormatOf(std::string_view path)
 {
-    const std::string extension = LowerAscii(FileExtension(path));
-    if (extension == ".png")
+    switch (PictureTypeOf(path)) {
+    case PictureFileType::Png:
         return OutputFormat::Png;
-    if (extension == ".svg")
+    case PictureFileType::Svg:
         return OutputFormat::Svg;
-    if (extension == ".pdf")
+    case PictureFileType::Pdf:
         return OutputFormat::Pdf;
+    case PictureFileType::None:
+        break;
+    }
     return OutputFormat::None;
 }
 
@@ -50,7 +53,7 @@ std::string SetOutput(RenderRequest& request, const std::string& value)
     request.output = OutputKind::File;
     request.format = FormatOf(value);
     if (request.format == OutputFormat::None)
-        return "the output name must end in .png or .svg: " + value;
+        return "the output name must end in .png, .svg or .pdf: " + value;
     return {};
 }
 
@@ -298,7 +301,7 @@ std::string CheckCombination(const RenderRequest& request)
         return "the scheme colored-on-black needs color codes; drop --no-color-codes";
     if (request.output == OutputKind::StandardOutput) {
         if (request.formatOption == OutputFormat::None)
-            return "-o - needs --format png or --format svg";
+            return "-o - needs --format png, svg or pdf";
         if (request.expand)
             return "-o - cannot be combined with --expand: both write to standard output";
     }
