@@ -284,11 +284,12 @@ void PrintRate(double seconds, std::uint64_t symbols)
 } // namespace
 } // namespace ramivex
 
-// With an argument, only the workload of that name.
+// With an argument, only the workload of that name; "branches" runs the branch table alone.
 int main(int argc, char** argv)
 {
     using namespace ramivex;
     const std::string only = argc > 1 ? argv[1] : "";
+    const bool branchesOnly = only == "branches";
     std::printf("Step length %d, drawing area %d x %d, one core. Rates in million symbols per "
                 "second; each time the best of up to %d runs, the runs of the four measurements "
                 "taken in turn.\n\n",
@@ -297,7 +298,7 @@ int main(int argc, char** argv)
         "workload", "N", "symbols", "draw s", "Msym/s", "peak MB", "plain s", "Msym/s", "progr. s",
         "Msym/s", "rewrite s", "Msym/s", "walk s", "Msym/s");
     for (const Workload& w : Workloads()) {
-        if (!only.empty() && only != w.name)
+        if (branchesOnly || (!only.empty() && only != w.name))
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
@@ -335,7 +336,7 @@ int main(int argc, char** argv)
     std::printf("%-11s %3s %18s | %9s %8s %9s | %9s\n", "workload", "N", "symbols", "draw s",
         "peak MB", "passed %", "plain s");
     for (const Workload& w : DeepWorkloads()) {
-        if (!only.empty() && only != w.name)
+        if (branchesOnly || (!only.empty() && only != w.name))
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
@@ -365,7 +366,7 @@ int main(int argc, char** argv)
     std::printf("%-11s %3s %18s | %9s %8s %9s | %9s %8s\n", "workload", "N", "symbols", "draw s",
         "peak MB", "passed %", "plain s", "ratio");
     for (const Workload& w : HardWorkloads()) {
-        if (!only.empty() && only != w.name)
+        if (branchesOnly || (!only.empty() && only != w.name))
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
@@ -392,17 +393,18 @@ int main(int argc, char** argv)
         "\nBranches. Goals: the plain walk of tree-120 within 20%% of tree-120-flat's rate "
         "(the same symbols with\nno-op symbols for the brackets, drawn inside as well), and "
         "under 16 MB. \"inside\": every line lies inside the area.\n\n");
-    std::printf("%-13s %3s %14s | %6s | %9s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N",
-        "symbols", "inside", "plain s", "Msym/s", "peak MB", "draw s", "peak MB", "passed %",
-        "speed-up");
+    std::printf("%-13s %3s %14s | %6s | %9s %8s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N",
+        "symbols", "inside", "plain s", "Msym/s", "spread %", "peak MB", "draw s", "peak MB",
+        "passed %", "speed-up");
     std::map<std::pair<std::string, std::int32_t>, double> rates;
     for (const Workload& w : BranchWorkloads()) {
-        if (!only.empty() && only != w.name)
+        if (!branchesOnly && !only.empty() && only != w.name)
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
             Result draw;
             Result plain;
+            double plainSlowest = 0.0;
             for (int run = 0; run < kMostRuns; ++run)
                 for (Result* kept : { &draw, &plain }) {
                     const Result result
@@ -410,6 +412,8 @@ int main(int argc, char** argv)
                     if (result.seconds >= 0.0
                         && (kept->seconds < 0.0 || result.seconds < kept->seconds))
                         kept->seconds = result.seconds;
+                    if (kept == &plain)
+                        plainSlowest = std::max(plainSlowest, result.seconds);
                     kept->peakMegabytes = std::max(kept->peakMegabytes, result.peakMegabytes);
                     kept->passedShare = result.passedShare;
                 }
@@ -418,7 +422,9 @@ int main(int argc, char** argv)
             std::printf("%-13s %3d %14llu | %6s |", w.name, n,
                 static_cast<unsigned long long>(symbols), inside ? "yes" : "no");
             PrintRate(plain.seconds, symbols);
-            std::printf(" %8.1f | %9.3f %8.1f %9.5f | %8.1f\n", plain.peakMegabytes, draw.seconds,
+            // How much slower the slowest run was than the fastest.
+            std::printf(" %8.1f %8.1f | %9.3f %8.1f %9.5f | %8.1f\n",
+                100.0 * (plainSlowest / plain.seconds - 1.0), plain.peakMegabytes, draw.seconds,
                 draw.peakMegabytes, 100.0 * draw.passedShare, plain.seconds / draw.seconds);
             std::fflush(stdout);
         }
