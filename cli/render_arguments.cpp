@@ -16,17 +16,20 @@ namespace {
 constexpr std::array<std::string_view, 4> kSchemeNames { "black-on-white", "white-on-black",
     "green-on-black", "colored-on-black" };
 
-// The format an output name asks for by its extension (as FileExtension takes it apart: a
-// "." that begins the name starts none), compared without regard to case.
+// The format an output name asks for by its extension, by the rule of the window's Save
+// Picture As.
 OutputFormat FormatOf(std::string_view path)
 {
-    const std::string extension = LowerAscii(FileExtension(path));
-    if (extension == ".png")
+    switch (PictureTypeOf(path)) {
+    case PictureFileType::Png:
         return OutputFormat::Png;
-    if (extension == ".svg")
+    case PictureFileType::Svg:
         return OutputFormat::Svg;
-    if (extension == ".pdf")
+    case PictureFileType::Pdf:
         return OutputFormat::Pdf;
+    case PictureFileType::None:
+        break;
+    }
     return OutputFormat::None;
 }
 

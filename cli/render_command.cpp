@@ -7,15 +7,14 @@
 #include "codec/atomic_file_writer.h"
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
-#include "codec/png_writer.h"
-#include "codec/svg_surface.h"
+#include "codec/file_names.h"
+#include "codec/picture_file.h"
 #include "engine/colour.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_area.h"
 #include "engine/drawing_data.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
-#include "raster/bitmap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace ramivex {
 
@@ -31,13 +31,14 @@ namespace {
 
 constexpr std::string_view kProgram = "ramivex-render";
 
-constexpr std::string_view kUsage = R"(Usage: ramivex-render [OPTIONS] FILE.rvl
+// {W} and {H} stand for the drawing area's width and height, {X} and {Y} for its last pixels.
+constexpr std::string_view kUsageTemplate = R"(Usage: ramivex-render [OPTIONS] FILE.rvl
   or:  ramivex-render [OPTIONS] -o FOLDER/ FILE.rvl...
 Checks the L-system definition in FILE and draws its final generation.
 
 What to do (-o and --expand may be combined):
-  -o OUT.png          draw into a 1000 x 650 PNG image
-  -o OUT.svg          draw into a 1000 x 650 SVG document
+  -o OUT.png          draw into a {W} x {H} PNG image
+  -o OUT.svg          draw into a {W} x {H} SVG document
   -o FOLDER/          draw each FILE into FOLDER, as NAME.png for NAME.rvl, or
                       as NAME.svg with --format svg
   -o -                write the picture to standard output (needs --format)
@@ -51,7 +52,7 @@ What to do (-o and --expand may be combined):
                       symbols and lines of the final generation
 
 Start point and step length, used where the definition has no origin or
-displacement line (x 0..999, y 0..649, step 2 or more):
+displacement line (x 0..{X}, y 0..{Y}, step 2 or more):
   --x0 N  --y0 N  --displacement N
   --fit               choose the start point and the largest step length with
                       which the final generation fits inside the drawing area;
@@ -72,7 +73,7 @@ Explore views (instead of the designed picture; need -o):
   --whole             the whole drawing fitted into the picture, 10 pixels free
                       on every side (the default view)
   --size WxH          the picture's size in pixels, up to 32768 x 32768
-                      (default 1000x650)
+                      (default {W}x{H})
   --zoom Z            Z times the whole view (Z > 0)
   --center X,Y        the point the zoom centres on, as fractions 0..1 of the
                       whole view's width and height (default 0.5,0.5)
@@ -101,6 +102,23 @@ Examples:
   ramivex-render --format svg -o - samples/koch-curve.rvl | gzip > koch.svgz
   ramivex-render --branches -o plant.png samples/fractal-plant.rvl
 )";
+
+// The usage text with the drawing area's size written in.
+const std::string& Usage()
+{
+    static const std::string usage = [] {
+        const std::pair<std::string_view, int> values[]
+            = { { "{W}", kDrawingWidth }, { "{H}", kDrawingHeight }, { "{X}", kDrawingWidth - 1 },
+                  { "{Y}", kDrawingHeight - 1 } };
+        std::string text(kUsageTemplate);
+        for (const auto& [placeholder, value] : values)
+            for (std::size_t at = text.find(placeholder); at != std::string::npos;
+                 at = text.find(placeholder, at))
+                text.replace(at, placeholder.size(), std::to_string(value));
+        return text;
+    }();
+    return usage;
+}
 
 constexpr std::string_view kTryHelp = "Try 'ramivex-render --help' for more information.";
 
@@ -173,6 +191,15 @@ int OpenTarget(
     return kExitOk;
 }
 
+// Sees that standard output took every byte.
+int FlushStandardOutput(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    if (!out.good())
+        return ReportWriteFailure("standard output", "the output stream failed", err);
+    return kExitOk;
+}
+
 // Puts the written file in place, or sees that standard output took every byte.
 int FinishTarget(
     const PictureTarget& target, std::optional<AtomicFileWriter>& writer, std::ostream& err)
@@ -182,56 +209,36 @@ int FinishTarget(
             return ReportWriteFailure(target.path, committed.error, err);
         return kExitOk;
     }
-    target.standardOutput->flush();
-    if (!target.standardOutput->good())
-        return ReportWriteFailure("standard output", "the output stream failed", err);
-    return kExitOk;
+    return FlushStandardOutput(*target.standardOutput, err);
 }
 
-int WritePng(const PictureTarget& target, const FractalJob& job, const Rewriting& rewriting,
-    std::ostream& err, const RendererEnvironment& environment)
+// Draws the designed picture of `job` into `target` as a PNG image or an SVG document, with a
+// progress bar on the terminal. The file is opened before the drawing (see WritePictureFile).
+int DrawPictureInto(const PictureTarget& target, OutputFormat format, const FractalJob& job,
+    const Rewriting& rewriting, std::ostream& err, const RendererEnvironment& environment)
 {
-    std::optional<AtomicFileWriter> writer;
-    if (const int status = OpenTarget(target, writer, err); status != kExitOk)
-        return status;
-    Bitmap bitmap(kDrawingWidth, kDrawingHeight);
-    {
+    PictureDrawing picture;
+    picture.type = format == OutputFormat::Svg ? PictureFileType::Svg : PictureFileType::Png;
+    picture.width = kDrawingWidth;
+    picture.height = kDrawingHeight;
+    picture.job = &job;
+    picture.rewriting = &rewriting;
+    const PictureRunner withProgress = [&](const PictureWork& work) {
         TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
-        if (DrawFractal(bitmap, job, rewriting,
-                [&progress](std::uint64_t done) { return progress.Report(done); })
-            == DrawOutcome::Cancelled) {
-            return ReportInterrupted(target.path, err);
-        }
+        work([&progress](std::uint64_t done) { return progress.Report(done); });
+    };
+    const PictureFileResult result = target.standardOutput
+        ? WritePicture(*target.standardOutput, picture, withProgress)
+        : WritePictureFile(target.path, picture, withProgress);
+    switch (result.kind) {
+    case PictureFileResult::Kind::Written:
+        break;
+    case PictureFileResult::Kind::Cancelled:
+        return ReportInterrupted(target.path, err);
+    case PictureFileResult::Kind::CannotWrite:
+        return ReportWriteFailure(target.Name(), result.error, err);
     }
-    const std::string png = EncodePng(bitmap);
-    if (png.empty())
-        return ReportWriteFailure(target.Name(), "the PNG encoder failed", err);
-    std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
-    stream.write(png.data(), static_cast<std::streamsize>(png.size()));
-    return FinishTarget(target, writer, err);
-}
-
-// The document is streamed to a temporary file as the turtle walks, so even a drawing of
-// hundreds of millions of steps never sits in memory; a failed write stops the drawing early.
-int WriteSvg(const PictureTarget& target, const FractalJob& job, const Rewriting& rewriting,
-    std::ostream& err, const RendererEnvironment& environment)
-{
-    std::optional<AtomicFileWriter> writer;
-    if (const int status = OpenTarget(target, writer, err); status != kExitOk)
-        return status;
-    std::ostream& stream = writer ? writer->Stream() : *target.standardOutput;
-    {
-        TerminalProgress progress(err, environment, rewriting.Length(), "drawing");
-        SvgSurface svg(stream, kDrawingWidth, kDrawingHeight);
-        const DrawOutcome outcome
-            = DrawFractal(svg, job, rewriting, [&stream, &progress](std::uint64_t done) {
-                  return progress.Report(done) && stream.good();
-              });
-        if (outcome == DrawOutcome::Cancelled && progress.Interrupted())
-            return ReportInterrupted(target.path, err);
-        svg.Finish();
-    }
-    return FinishTarget(target, writer, err);
+    return target.standardOutput ? FlushStandardOutput(*target.standardOutput, err) : kExitOk;
 }
 
 PictureFormat PictureFormatOf(OutputFormat format)
@@ -395,9 +402,7 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
         const FractalJob job = JobOf(fractal, scheme);
         const int status = request.view.Any()
             ? WriteView(target, request.format, job, *rewriting, request.view, err, environment)
-            : request.format == OutputFormat::Png
-            ? WritePng(target, job, *rewriting, err, environment)
-            : WriteSvg(target, job, *rewriting, err, environment);
+            : DrawPictureInto(target, request.format, job, *rewriting, err, environment);
         if (status != kExitOk)
             return status;
     }
@@ -439,7 +444,7 @@ PictureTarget TargetOf(const RenderRequest& request, const std::string& file, st
 int PrintInformation(Information information, std::ostream& out, std::ostream& err)
 {
     if (information == Information::Help)
-        out << kUsage;
+        out << Usage();
     else
         out << kProgram << ' ' << ProgramVersion() << '\n';
     out.flush();
@@ -456,7 +461,7 @@ std::string_view ProgramVersion()
 
 std::string_view RendererUsage()
 {
-    return kUsage;
+    return Usage();
 }
 
 int RunRenderer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

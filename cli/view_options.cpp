@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace ramivex {
 
@@ -44,7 +45,8 @@ std::string SetViewSize(ViewOptions& view, const std::string& value)
     const std::optional<int> height
         = x == std::string::npos ? std::nullopt : Side(std::string_view(value).substr(x + 1));
     if (!width || !height || *width < 1 || *height < 1)
-        return "--size takes WIDTHxHEIGHT in pixels, such as 1000x650: " + value;
+        return "--size takes WIDTHxHEIGHT in pixels, such as " + std::to_string(kDrawingWidth) + 'x'
+            + std::to_string(kDrawingHeight) + ": " + value;
     if (*width > kMaxPictureSide || *height > kMaxPictureSide)
         return "the picture size " + value + " is larger than 32768x32768";
     view.size = { *width, *height };

@@ -73,17 +73,29 @@ std::string ProposedPictureName(std::string_view definitionPath, PathStyle style
     return name + ".png";
 }
 
+PictureFileType PictureTypeOf(std::string_view path, PathStyle style)
+{
+    const std::string extension = LowerAscii(FileExtension(path, style));
+    if (extension == ".png")
+        return PictureFileType::Png;
+    if (extension == ".svg")
+        return PictureFileType::Svg;
+    if (extension == ".pdf")
+        return PictureFileType::Pdf;
+    return PictureFileType::None;
+}
+
 std::string PicturePath(std::string_view path, std::string_view extension, PathStyle style)
 {
-    const std::string current = LowerAscii(FileExtension(path, style));
-    if (current == ".png" || current == ".svg")
+    const PictureFileType current = PictureTypeOf(path, style);
+    if (current == PictureFileType::Png || current == PictureFileType::Svg)
         return std::string(path);
     return std::string(path) + std::string(extension);
 }
 
 bool IsSvgPath(std::string_view path, PathStyle style)
 {
-    return LowerAscii(FileExtension(path, style)) == ".svg";
+    return PictureTypeOf(path, style) == PictureFileType::Svg;
 }
 
 } // namespace ramivex

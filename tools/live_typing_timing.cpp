@@ -3,9 +3,9 @@
 // keys with xdotool; not installed.
 //
 // Usage: ramivex-live-timing FILE...
-// For each definition file in turn the window shows it and draws it, then prints
-// "READY NAME" and waits for keys in the definition box. When the redraw after the pause has
-// been painted it prints "TIMING NAME KEY_TO_PICTURE_MS AFTER_PAUSE_MS DRAWING_MS" and goes
+// With branches on, for each definition file in turn the window shows it and draws it, then
+// prints "READY NAME" and waits for keys in the definition box. When the redraw after the pause
+// has been painted it prints "TIMING NAME KEY_TO_PICTURE_MS AFTER_PAUSE_MS DRAWING_MS" and goes
 // on with the next file; after the last it prints "DONE" and ends.
 
 #include "codec/definition_file.h"
@@ -141,6 +141,8 @@ int main(int argc, char* argv[])
     dialogs.SetParent(&window);
     window.show();
     window.activateWindow();
+    // The plants among the samples need branches; the other samples draw the same with them.
+    window.mOptionsAlphabetBranches->Click();
     window.mOptionsDrawWhileTyping->Click();
 
     Probe probe(window, files);

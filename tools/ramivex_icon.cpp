@@ -1,18 +1,16 @@
 // Draws the program's icon from a definition file at build time: the drawing fitted into a
-// square of the given size, with as many of its iterations as fit, as PNG or SVG (chosen by
-// the output's extension).
+// square of the given size, with as many of its iterations as fit, as SVG when the output's
+// extension is ".svg" in any case, else as PNG.
 //
 //   ramivex-icon SIZE DEFINITION.rvl OUT.png|OUT.svg
 
-#include "codec/atomic_file_writer.h"
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
-#include "codec/png_writer.h"
-#include "codec/svg_surface.h"
+#include "codec/file_names.h"
+#include "codec/picture_file.h"
 #include "engine/definition_reader.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
-#include "raster/bitmap.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -66,22 +64,13 @@ int main(int argc, char** argv)
     job.y0 = fit.y0;
     job.displacement = fit.displacement;
 
-    AtomicFileWriter writer(output);
-    if (const FileResult opened = writer.Open(); !opened.Ok())
-        return Fail("cannot write " + output + ": " + opened.error);
-    if (output.ends_with(".svg")) {
-        SvgSurface svg(writer.Stream(), size, size);
-        DrawFractal(svg, job, {});
-        svg.Finish();
-    } else {
-        Bitmap bitmap(size, size);
-        DrawFractal(bitmap, job, {});
-        const std::string png = EncodePng(bitmap);
-        if (png.empty())
-            return Fail("cannot write " + output + ": the PNG encoder failed");
-        writer.Stream() << png;
-    }
-    if (const FileResult committed = writer.Commit(); !committed.Ok())
-        return Fail("cannot write " + output + ": " + committed.error);
+    PictureDrawing picture;
+    picture.type = IsSvgPath(output) ? PictureFileType::Svg : PictureFileType::Png;
+    picture.width = size;
+    picture.height = size;
+    picture.job = &job;
+    if (const PictureFileResult written = WritePictureFile(output, picture);
+        written.kind != PictureFileResult::Kind::Written)
+        return Fail("cannot write " + output + ": " + written.error);
     return 0;
 }

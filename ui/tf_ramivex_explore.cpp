@@ -30,22 +30,23 @@ const QString kExploreFilter
 
 struct ExploreType {
     std::string_view extension;
+    PictureFileType fileType;
     PictureFormat format;
 };
 
 // The entries of the filter in its order.
 constexpr ExploreType kExploreTypes[] = {
-    { ".png", PictureFormat::Png },
-    { ".svg", PictureFormat::Svg },
-    { ".pdf", PictureFormat::Pdf },
+    { ".png", PictureFileType::Png, PictureFormat::Png },
+    { ".svg", PictureFileType::Svg, PictureFormat::Svg },
+    { ".pdf", PictureFileType::Pdf, PictureFormat::Pdf },
 };
 
-// The type of a path whose extension names one in any case, else that of the filter entry.
+// The type of a path whose extension names one (PictureTypeOf), else that of the filter entry.
 ExploreType ExploreTypeOf(const QString& path, int filterIndex)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const PictureFileType named = PictureTypeOf(ToUtf8(path));
     for (const ExploreType& type : kExploreTypes)
-        if (suffix == FromUtf8(std::string(type.extension.substr(1))))
+        if (type.fileType == named)
             return type;
     const auto index
         = filterIndex >= 0 && filterIndex < 3 ? static_cast<std::size_t>(filterIndex) : 0;
@@ -144,8 +145,7 @@ void TfRamivex::SaveExplorePicture()
     if (!chosen)
         return;
     const ExploreType type = ExploreTypeOf(chosen->path, chosen->filterIndex);
-    const QString suffix = QFileInfo(chosen->path).suffix().toLower();
-    const QString path = suffix == FromUtf8(std::string(type.extension.substr(1)))
+    const QString path = PictureTypeOf(ToUtf8(chosen->path)) == type.fileType
         ? chosen->path
         : chosen->path + FromUtf8(std::string(type.extension));
     if (!ConfirmOverwrite(kPictureCaption, path))

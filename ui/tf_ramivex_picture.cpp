@@ -1,10 +1,9 @@
 // Save Picture As: the drawing area as a PNG image, or the drawing as an SVG document.
 
-#include "codec/atomic_file_writer.h"
 #include "codec/file_access.h"
 #include "codec/file_names.h"
+#include "codec/picture_file.h"
 #include "codec/png_writer.h"
-#include "codec/svg_surface.h"
 #include "commands/draw_job.h"
 #include "ui/bitmap_view.h"
 #include "ui/dialogs.h"
@@ -69,36 +68,32 @@ bool TfRamivex::WritePicturePng(const QString& path)
 // it got, so the document shows what the area shows. Cancelling the save leaves no file.
 bool TfRamivex::WritePictureSvg(const QString& path)
 {
-    const auto report = [&](const std::string& reason) {
-        ShowWriteError(kPictureCaption, path, reason);
-        return false;
-    };
-    AtomicFileWriter writer(NativePath(path));
-    if (const FileResult opened = writer.Open(); !opened.Ok())
-        return report(opened.error);
-    std::ostream& stream = writer.Stream();
     const ShownPicture drawn = *drawnPicture_;
     const Bitmap& picture = imDraw->Picture();
-    const std::uint64_t stopAt = drawn.result.finished ? std::numeric_limits<std::uint64_t>::max()
-                                                       : drawn.result.symbolsDrawn;
-    bool complete = false;
-    RunLongTask(kPictureCaption, QStringLiteral("Saving %1 ...").arg(QFileInfo(path).fileName()),
-        drawn.result.symbolsDrawn, false, [&](const ProgressCallback& progress) {
-            SvgSurface svg(stream, picture.Width(), picture.Height());
-            const DrawResult result = DrawJob(
-                svg, drawn.job, [&](std::uint64_t done) { return stream.good() && progress(done); },
-                stopAt);
-            svg.Finish();
-            complete = result.finished
-                || (!drawn.result.finished && result.symbolsDrawn >= drawn.result.symbolsDrawn);
-            return complete;
-        });
-    // Cancelled by the user; a failed write shows in the stream, and Commit reports it.
-    if (!complete && stream.good())
+    PictureDrawing document;
+    document.type = PictureFileType::Svg;
+    document.width = picture.Width();
+    document.height = picture.Height();
+    document.job = &drawn.job;
+    if (!drawn.result.finished)
+        document.stopAt = drawn.result.symbolsDrawn;
+    const PictureFileResult result
+        = WritePictureFile(NativePath(path), document, [&](const PictureWork& work) {
+              RunLongTask(kPictureCaption,
+                  QStringLiteral("Saving %1 ...").arg(QFileInfo(path).fileName()),
+                  drawn.result.symbolsDrawn, false, work);
+          });
+    switch (result.kind) {
+    case PictureFileResult::Kind::Written:
+        return true;
+    case PictureFileResult::Kind::Cancelled:
+        // By the user, or by a failure the long task has shown.
         return false;
-    if (const FileResult committed = writer.Commit(); !committed.Ok())
-        return report(committed.error);
-    return true;
+    case PictureFileResult::Kind::CannotWrite:
+        break;
+    }
+    ShowWriteError(kPictureCaption, path, result.error);
+    return false;
 }
 
 } // namespace ramivex

@@ -12,6 +12,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 class BoxesTest : public QObject {
     Q_OBJECT
 
@@ -27,41 +29,42 @@ void BoxesTest::editingDone_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected");
-    const QStringList definition { "origin = (5, 3) # start", "displacement = 5 # step",
-        "axiom = \"F\"" };
+    const QStringList definition { u"origin = (5, 3) # start"_s, u"displacement = 5 # step"_s,
+        u"axiom = \"F\""_s };
     QTest::newRow("x") << QStringLiteral("edX0") << QStringLiteral("7") << definition
-                       << QStringList { "origin = (7,3)#start", "displacement = 5 # step",
-                              "axiom = \"F\"" };
+                       << QStringList { u"origin = (7,3)#start"_s, u"displacement = 5 # step"_s,
+                              u"axiom = \"F\""_s };
     QTest::newRow("y") << QStringLiteral("edY0") << QStringLiteral("7") << definition
-                       << QStringList { "origin = (5,7)#start", "displacement = 5 # step",
-                              "axiom = \"F\"" };
+                       << QStringList { u"origin = (5,7)#start"_s, u"displacement = 5 # step"_s,
+                              u"axiom = \"F\""_s };
     QTest::newRow("D") << QStringLiteral("edD") << QStringLiteral("7") << definition
-                       << QStringList { "origin = (5, 3) # start", "displacement = 7#step",
-                              "axiom = \"F\"" };
+                       << QStringList { u"origin = (5, 3) # start"_s, u"displacement = 7#step"_s,
+                              u"axiom = \"F\""_s };
     QTest::newRow("unchanged value still compacts")
         << QStringLiteral("edX0") << QStringLiteral("5") << definition
-        << QStringList { "origin = (5,3)#start", "displacement = 5 # step", "axiom = \"F\"" };
+        << QStringList { u"origin = (5,3)#start"_s, u"displacement = 5 # step"_s,
+               u"axiom = \"F\""_s };
     QTest::newRow("every origin line")
         << QStringLiteral("edX0") << QStringLiteral("9")
-        << QStringList { "origin=(1,2)", "axiom = \"F\"", "  origin = (3,4)" }
-        << QStringList { "origin = (9,2)", "axiom = \"F\"", "origin = (9,4)" };
+        << QStringList { u"origin=(1,2)"_s, u"axiom = \"F\""_s, u"  origin = (3,4)"_s }
+        << QStringList { u"origin = (9,2)"_s, u"axiom = \"F\""_s, u"origin = (9,4)"_s };
     QTest::newRow("empty definition stays empty")
         << QStringLiteral("edX0") << QStringLiteral("9") << QStringList() << QStringList();
     QTest::newRow("no origin line added")
-        << QStringLiteral("edY0") << QStringLiteral("9") << QStringList { "axiom = \"F\"" }
-        << QStringList { "axiom = \"F\"" };
+        << QStringLiteral("edY0") << QStringLiteral("9") << QStringList { u"axiom = \"F\""_s }
+        << QStringList { u"axiom = \"F\""_s };
     QTest::newRow("empty box changes nothing")
         << QStringLiteral("edD") << QString() << definition << definition;
     QTest::newRow("other capitals not rewritten")
         << QStringLiteral("edD") << QStringLiteral("4")
-        << QStringList { "Displacement = 5", "DISPLACEMENT = 5" }
-        << QStringList { "Displacement = 5", "DISPLACEMENT = 5" };
+        << QStringList { u"Displacement = 5"_s, u"DISPLACEMENT = 5"_s }
+        << QStringList { u"Displacement = 5"_s, u"DISPLACEMENT = 5"_s };
     QTest::newRow("displacement without value")
-        << QStringLiteral("edD") << QStringLiteral("12") << QStringList { "displacement =" }
-        << QStringList { "displacement = 12" };
+        << QStringLiteral("edD") << QStringLiteral("12") << QStringList { u"displacement ="_s }
+        << QStringList { u"displacement = 12"_s };
     QTest::newRow("origin without a comma kept")
-        << QStringLiteral("edX0") << QStringLiteral("1") << QStringList { "origin = (5)" }
-        << QStringList { "origin = (5)" };
+        << QStringLiteral("edX0") << QStringLiteral("1") << QStringList { u"origin = (5)"_s }
+        << QStringList { u"origin = (5)"_s };
 }
 
 void BoxesTest::editingDone()

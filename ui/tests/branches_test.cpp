@@ -22,13 +22,15 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The bush of "F" -> "FF+[+F-F-F]-[-F+F+F]", upright.
 QStringList Bush(const QString& heading = QStringLiteral("heading = 90"))
 {
-    QStringList lines { "origin = (500,640)", "displacement = 6", "axiom = \"F\"",
-        "rules = {\"F\":\"FF+[+F-F-F]-[-F+F+F]\"}", "iterations = 3", "angle = 22.5" };
+    QStringList lines { u"origin = (500,640)"_s, u"displacement = 6"_s, u"axiom = \"F\""_s,
+        u"rules = {\"F\":\"FF+[+F-F-F]-[-F+F+F]\"}"_s, u"iterations = 3"_s, u"angle = 22.5"_s };
     if (!heading.isEmpty())
         lines.append(heading);
     return lines;
@@ -99,8 +101,8 @@ void BranchesTest::draw_data()
         << true << closing << QStringLiteral("Invalid axiom branches: ] without [");
     QTest::newRow("bad heading") << true << Bush(QStringLiteral("heading = up"))
                                  << QStringLiteral("Invalid heading definition");
-    QStringList straight { "origin = (500,600)", "displacement = 6", "axiom = \"F\"",
-        "rules = {\"F\":\"FF\"}", "iterations = 5", "heading = 90" };
+    QStringList straight { u"origin = (500,600)"_s, u"displacement = 6"_s, u"axiom = \"F\""_s,
+        u"rules = {\"F\":\"FF\"}"_s, u"iterations = 5"_s, u"heading = 90"_s };
     QTest::newRow("heading without branches") << false << straight << QString();
 }
 

@@ -13,6 +13,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kFilter = QStringLiteral("Ramivex L-System file (*.rvl);;All files (*)");
@@ -107,8 +109,8 @@ void DefinitionFilesTest::openLoadsFile()
     test.dialogs.fileAnswers.push_back(path);
     window.mFractalOpen->Click();
     QCOMPARE(window.edFractal->Lines(),
-        (QStringList {
-            "axiom = \"F\"", "", "rules = {\"F\":\"FF\"}", "iterations = 2", "angle = 9" }));
+        (QStringList { u"axiom = \"F\""_s, u""_s, u"rules = {\"F\":\"FF\"}"_s, u"iterations = 2"_s,
+            u"angle = 9"_s }));
     QCOMPARE(window.FractalFile(), path);
     QCOMPARE(window.FractalDir(), folder.Path() + u'/');
     QCOMPARE(window.edX0->Text(), QString());
@@ -163,16 +165,17 @@ void DefinitionFilesTest::openRemovesColorCodes_data()
     QTest::addColumn<bool>("colorCodes");
     QTest::addColumn<QStringList>("file");
     QTest::addColumn<QStringList>("opened");
-    const QStringList coloured { "origin = (10,20)", "axiom = \"1F\"",
-        "rules = {\"F\":\"F2+F\"} # 3 ends here", "iterations = 12", "angle = 45" };
+    const QStringList coloured { u"origin = (10,20)"_s, u"axiom = \"1F\""_s,
+        u"rules = {\"F\":\"F2+F\"} # 3 ends here"_s, u"iterations = 12"_s, u"angle = 45"_s };
     QTest::newRow("codes enabled: kept") << true << coloured << coloured;
     QTest::newRow("codes disabled: removed from axiom and rules only")
         << false << coloured
-        << QStringList { "origin = (10,20)", "axiom = \"F\"",
-               "rules = {\"F\":\"F+F\"} #  ends here", "iterations = 12", "angle = 45" };
+        << QStringList { u"origin = (10,20)"_s, u"axiom = \"F\""_s,
+               u"rules = {\"F\":\"F+F\"} #  ends here"_s, u"iterations = 12"_s, u"angle = 45"_s };
     QTest::newRow("codes disabled, indented axiom kept")
-        << false << QStringList { " axiom = \"1F\"", "rules = {\"F\":\"F\"}", "iterations = 1" }
-        << QStringList { " axiom = \"1F\"", "rules = {\"F\":\"F\"}", "iterations = 1" };
+        << false
+        << QStringList { u" axiom = \"1F\""_s, u"rules = {\"F\":\"F\"}"_s, u"iterations = 1"_s }
+        << QStringList { u" axiom = \"1F\""_s, u"rules = {\"F\":\"F\"}"_s, u"iterations = 1"_s };
 }
 
 void DefinitionFilesTest::openRemovesColorCodes()
@@ -203,7 +206,7 @@ void DefinitionFilesTest::openInvalidBytes()
     test.dialogs.fileAnswers.push_back(path);
     test.window->mFractalOpen->Click();
     QCOMPARE(test.window->edFractal->Lines(),
-        (QStringList { QStringLiteral("# caf\uFFFD"), "axiom = \"F\"" }));
+        (QStringList { QStringLiteral("# caf\uFFFD"), u"axiom = \"F\""_s }));
     const std::vector<DialogCall> messages = test.dialogs.MessagesShown();
     QCOMPARE(messages.size(), std::size_t { 1 });
     QCOMPARE(messages[0].caption, QStringLiteral("Open existing file"));
@@ -272,17 +275,17 @@ void DefinitionFilesTest::encodingRoundTrip_data()
     QTest::addColumn<QByteArray>("saved");
     const std::string crlf = "a\r\nb\r\n";
     const auto b = [](const std::string& bytes) { return QByteArray::fromStdString(bytes); };
-    QTest::newRow("UTF-8") << b("a\r\nb") << QStringList { "a", "b" } << b(crlf);
-    QTest::newRow("UTF-8, LF") << b("a\nb\n") << QStringList { "a", "b" } << b(crlf);
-    QTest::newRow("UTF-8, CR") << b("a\rb\r") << QStringList { "a", "b" } << b(crlf);
+    QTest::newRow("UTF-8") << b("a\r\nb") << QStringList { u"a"_s, u"b"_s } << b(crlf);
+    QTest::newRow("UTF-8, LF") << b("a\nb\n") << QStringList { u"a"_s, u"b"_s } << b(crlf);
+    QTest::newRow("UTF-8, CR") << b("a\rb\r") << QStringList { u"a"_s, u"b"_s } << b(crlf);
     QTest::newRow("UTF-8, empty last line")
-        << b("a\r\n\r\n") << QStringList { "a", "" } << b("a\r\n\r\n");
+        << b("a\r\n\r\n") << QStringList { u"a"_s, u""_s } << b("a\r\n\r\n");
     QTest::newRow("UTF-8 with mark")
-        << b(Bytes({ 0xEF, 0xBB, 0xBF }) + "a\nb") << QStringList { "a", "b" }
+        << b(Bytes({ 0xEF, 0xBB, 0xBF }) + "a\nb") << QStringList { u"a"_s, u"b"_s }
         << b(Bytes({ 0xEF, 0xBB, 0xBF }) + crlf);
-    QTest::newRow("UTF-16 LE") << b(Utf16Le("a\nb")) << QStringList { "a", "b" }
+    QTest::newRow("UTF-16 LE") << b(Utf16Le("a\nb")) << QStringList { u"a"_s, u"b"_s }
                                << b(Utf16Le(crlf));
-    QTest::newRow("UTF-16 BE") << b(Utf16Be("a\r\nb\r\n")) << QStringList { "a", "b" }
+    QTest::newRow("UTF-16 BE") << b(Utf16Be("a\r\nb\r\n")) << QStringList { u"a"_s, u"b"_s }
                                << b(Utf16Be(crlf));
     QTest::newRow("non-ASCII UTF-8")
         << b("# gr\xC3\xBC\xC3\x9F") << QStringList { QStringLiteral("# gr\u00FC\u00DF") }
@@ -321,7 +324,7 @@ void DefinitionFilesTest::newKeepsEncoding()
         folder.FilePath(QStringLiteral("2.rvl")) };
     window.mFractalOpen->Click();
     window.mFractalNew->Click();
-    window.edFractal->SetLines({ "x" });
+    window.edFractal->SetLines({ u"x"_s });
     window.mFractalSaveAs->Click();
     QCOMPARE(ReadBytes(folder.FilePath(QStringLiteral("1.rvl"))), Utf16Le("x\r\n"));
     window.mFractalOpen->Click();
@@ -356,7 +359,7 @@ void DefinitionFilesTest::saveAsProposedName()
         test.dialogs.fileAnswers.push_back(folder.FilePath(opened));
         window.mFractalOpen->Click();
     } else {
-        window.edFractal->SetLines({ "axiom = \"F\"" });
+        window.edFractal->SetLines({ u"axiom = \"F\""_s });
     }
     const QString dir = window.FractalDir();
     window.mFractalSaveAs->Click();
@@ -413,7 +416,7 @@ void DefinitionFilesTest::saveAsOverwrite()
     WindowUnderTest test;
     TfRamivex& window = *test.window;
     const QString startDir = window.FractalDir();
-    window.edFractal->SetLines({ "new" });
+    window.edFractal->SetLines({ u"new"_s });
     test.dialogs.fileAnswers.push_back(path);
     test.dialogs.messageAnswers.push_back(static_cast<MessageResult>(answer));
     window.mFractalSaveAs->Click();

@@ -14,6 +14,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A valid definition without origin and displacement lines.
@@ -49,7 +51,7 @@ void DrawCommandTest::draw_data()
     QTest::addColumn<QString>("focus"); // the control focused when the dialog opened
     QTest::addColumn<QStringList>("boxesAfter");
 
-    const QStringList typed { "100", "200", "5" };
+    const QStringList typed { u"100"_s, u"200"_s, u"5"_s };
     const QString drawingData = QStringLiteral("Invalid drawing data");
     const QString fractalData = QStringLiteral("Invalid fractal data");
     const QString xRange = QStringLiteral("Initial X-coordinate must be between 0 and 999");
@@ -57,8 +59,8 @@ void DrawCommandTest::draw_data()
     const QString dRange = QStringLiteral("Displacement must be greater than 1");
 
     QTest::newRow("origin and displacement from the definition")
-        << WithHead({ "origin = (210,480)", "displacement = 3" }) << typed << QString() << QString()
-        << QString() << QStringList { "210", "480", "3" };
+        << WithHead({ u"origin = (210,480)"_s, u"displacement = 3"_s }) << typed << QString()
+        << QString() << QString() << QStringList { u"210"_s, u"480"_s, u"3"_s };
     QTest::newRow("boxes used without origin lines")
         << Body() << typed << QString() << QString() << QString() << typed;
     QTest::newRow("empty definition box")
@@ -66,52 +68,54 @@ void DrawCommandTest::draw_data()
         << QStringLiteral("Missing fractal definition (L-System)") << QStringLiteral("edFractal")
         << typed;
     QTest::newRow("only comments and empty lines")
-        << QStringList { "# nothing", "", "#" } << typed << QStringLiteral("Fractal error")
+        << QStringList { u"# nothing"_s, u""_s, u"#"_s } << typed << QStringLiteral("Fractal error")
         << QStringLiteral("Missing fractal definition (L-System)") << QStringLiteral("edFractal")
         << typed;
-    QTest::newRow("empty boxes") << Body() << QStringList { "", "", "" } << drawingData << xRange
-                                 << QStringLiteral("edX0") << QStringList { "", "", "" };
+    QTest::newRow("empty boxes") << Body() << QStringList { u""_s, u""_s, u""_s } << drawingData
+                                 << xRange << QStringLiteral("edX0")
+                                 << QStringList { u""_s, u""_s, u""_s };
     QTest::newRow("x 1000 from the definition")
-        << WithHead({ "origin = (1000,5)" }) << typed << drawingData << xRange
-        << QStringLiteral("edX0") << QStringList { "1000", "5", "5" };
+        << WithHead({ u"origin = (1000,5)"_s }) << typed << drawingData << xRange
+        << QStringLiteral("edX0") << QStringList { u"1000"_s, u"5"_s, u"5"_s };
     QTest::newRow("x beyond 32 bits")
-        << WithHead({ "origin = (99999999999,5)" }) << typed << drawingData << xRange
-        << QStringLiteral("edX0") << QStringList { "99999999999", "5", "5" };
+        << WithHead({ u"origin = (99999999999,5)"_s }) << typed << drawingData << xRange
+        << QStringLiteral("edX0") << QStringList { u"99999999999"_s, u"5"_s, u"5"_s };
     QTest::newRow("x and y out of range: x first")
-        << WithHead({ "origin = (1000,650)" }) << typed << drawingData << xRange
-        << QStringLiteral("edX0") << QStringList { "1000", "650", "5" };
-    QTest::newRow("y 650") << WithHead({ "origin = (999,650)" }) << typed << drawingData << yRange
-                           << QStringLiteral("edY0") << QStringList { "999", "650", "5" };
+        << WithHead({ u"origin = (1000,650)"_s }) << typed << drawingData << xRange
+        << QStringLiteral("edX0") << QStringList { u"1000"_s, u"650"_s, u"5"_s };
+    QTest::newRow("y 650") << WithHead({ u"origin = (999,650)"_s }) << typed << drawingData
+                           << yRange << QStringLiteral("edY0")
+                           << QStringList { u"999"_s, u"650"_s, u"5"_s };
     QTest::newRow("displacement 1")
-        << WithHead({ "displacement = 1" }) << typed << drawingData << dRange
-        << QStringLiteral("edD") << QStringList { "100", "200", "1" };
+        << WithHead({ u"displacement = 1"_s }) << typed << drawingData << dRange
+        << QStringLiteral("edD") << QStringList { u"100"_s, u"200"_s, u"1"_s };
     QTest::newRow("displacement without value empties the box")
-        << WithHead({ "displacement =" }) << typed << drawingData << dRange << QStringLiteral("edD")
-        << QStringList { "100", "200", "" };
+        << WithHead({ u"displacement ="_s }) << typed << drawingData << dRange
+        << QStringLiteral("edD") << QStringList { u"100"_s, u"200"_s, u""_s };
     QTest::newRow("lowest values accepted")
-        << WithHead({ "origin = (0,0)", "displacement = 2" }) << typed << QString() << QString()
-        << QString() << QStringList { "0", "0", "2" };
+        << WithHead({ u"origin = (0,0)"_s, u"displacement = 2"_s }) << typed << QString()
+        << QString() << QString() << QStringList { u"0"_s, u"0"_s, u"2"_s };
     QTest::newRow("highest start point accepted")
-        << WithHead({ "origin = (999,649)" }) << typed << QString() << QString() << QString()
-        << QStringList { "999", "649", "5" };
+        << WithHead({ u"origin = (999,649)"_s }) << typed << QString() << QString() << QString()
+        << QStringList { u"999"_s, u"649"_s, u"5"_s };
     QTest::newRow("invalid axiom after a valid origin")
-        << QStringList { "origin = (7,8)", "displacement = 9", "axiom = F" } << typed << fractalData
-        << QStringLiteral("Missing or invalid axiom definition") << QStringLiteral("btDraw")
-        << QStringList { "7", "8", "9" };
+        << QStringList { u"origin = (7,8)"_s, u"displacement = 9"_s, u"axiom = F"_s } << typed
+        << fractalData << QStringLiteral("Missing or invalid axiom definition")
+        << QStringLiteral("btDraw") << QStringList { u"7"_s, u"8"_s, u"9"_s };
     QTest::newRow("invalid origin leaves the boxes")
-        << WithHead({ "origin = (5,)", "displacement = 9" }) << typed << fractalData
+        << WithHead({ u"origin = (5,)"_s, u"displacement = 9"_s }) << typed << fractalData
         << QStringLiteral("Invalid origin definition") << QStringLiteral("btDraw") << typed;
     QTest::newRow("fault in a rule")
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"FQ\"}", "iterations = 1" } << typed
-        << fractalData << QStringLiteral("Invalid rules alphabet: Unknown symbol")
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"FQ\"}"_s, u"iterations = 1"_s }
+        << typed << fractalData << QStringLiteral("Invalid rules alphabet: Unknown symbol")
         << QStringLiteral("btDraw") << typed;
     QTest::newRow("rewriting beyond the memory budget")
-        << QStringList { "origin = (1,2)", "displacement = 3", "axiom = \"F\"",
-               "rules = {\"F\":\"FF\"}", "iterations = 2147483647" }
+        << QStringList { u"origin = (1,2)"_s, u"displacement = 3"_s, u"axiom = \"F\""_s,
+               u"rules = {\"F\":\"FF\"}"_s, u"iterations = 2147483647"_s }
         << typed << fractalData
         << QStringLiteral(
                "Too many iterations: drawing this fractal would need more than 256 MB of memory")
-        << QStringLiteral("btDraw") << QStringList { "1", "2", "3" };
+        << QStringLiteral("btDraw") << QStringList { u"1"_s, u"2"_s, u"3"_s };
 }
 
 // Before each row the window shows a drawing of Koch's snowflake; after an error that picture
@@ -185,8 +189,8 @@ void DrawCommandTest::shownImageHasScreenColours()
 {
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    window.edFractal->SetLines({ "origin = (100,100)", "displacement = 50", "axiom = \"0F5+F\"",
-        "rules = {\"F\":\"F\"}", "iterations = 0", "angle = 90" });
+    window.edFractal->SetLines({ u"origin = (100,100)"_s, u"displacement = 50"_s,
+        u"axiom = \"0F5+F\""_s, u"rules = {\"F\":\"F\"}"_s, u"iterations = 0"_s, u"angle = 90"_s });
     window.btDrawClick();
     QVERIFY(test.dialogs.calls.empty());
     QCOMPARE(window.imDraw->Picture().Pixel(120, 100), Colour { 0x0000FF });

@@ -17,6 +17,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Koch's snowflake without origin and displacement lines.
@@ -61,19 +63,19 @@ void FitCommandTest::fitWritesThePlacement_data()
     QTest::newRow("the menu item does the same")
         << Body() << QStringList { origin, displacement } + Body() << true;
     QTest::newRow("both lines rewritten as the boxes rewrite them")
-        << QStringList { "origin = (5, 3) # start", "displacement = 9" } + Body()
-        << QStringList { "origin = (<x>,<y>)#start", displacement } + Body() << false;
+        << QStringList { u"origin = (5, 3) # start"_s, u"displacement = 9"_s } + Body()
+        << QStringList { u"origin = (<x>,<y>)#start"_s, displacement } + Body() << false;
     QTest::newRow("origin only: displacement directly after it")
-        << QStringList { "# Koch", "", "origin = (1,2)" } + Body()
-        << QStringList { "# Koch", "", origin, displacement } + Body() << false;
+        << QStringList { u"# Koch"_s, u""_s, u"origin = (1,2)"_s } + Body()
+        << QStringList { u"# Koch"_s, u""_s, origin, displacement } + Body() << false;
     QTest::newRow("displacement only: origin above it")
-        << QStringList { "displacement = 4" } + Body()
+        << QStringList { u"displacement = 4"_s } + Body()
         << QStringList { origin, displacement } + Body() << false;
     QTest::newRow("comments above: the lines go above them")
-        << QStringList { "# Koch", "" } + Body()
-        << QStringList { origin, displacement, "# Koch", "" } + Body() << false;
+        << QStringList { u"# Koch"_s, u""_s } + Body()
+        << QStringList { origin, displacement, u"# Koch"_s, u""_s } + Body() << false;
     QTest::newRow("an ignored origin line after the angle is rewritten too")
-        << Body() + QStringList { "origin = (1,1)" }
+        << Body() + QStringList { u"origin = (1,1)"_s }
         << QStringList { origin, displacement } + Body() + QStringList { origin } << false;
 }
 
@@ -131,13 +133,13 @@ void FitCommandTest::nothingChangesWithoutAFit_data()
     const int information = int(MessageType::Information);
     const int error = int(MessageType::Error);
     QTest::newRow("too large at a step of 2")
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"FF\"}", "iterations = 12" }
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"FF\"}"_s, u"iterations = 12"_s }
         << QStringLiteral("Fit")
         << QStringLiteral(
                "The drawing does not fit in the drawing area, even with a displacement of 2")
         << information << QStringLiteral("btFit");
-    QTest::newRow("no lines") << QStringList { "origin = (1,2)", "axiom = \"G\"",
-        "rules = {\"G\":\"GG\"}", "iterations = 2" }
+    QTest::newRow("no lines") << QStringList { u"origin = (1,2)"_s, u"axiom = \"G\""_s,
+        u"rules = {\"G\":\"GG\"}"_s, u"iterations = 2"_s }
                               << QStringLiteral("Fit")
                               << QStringLiteral("The drawing has no lines to fit") << information
                               << QStringLiteral("btFit");
@@ -145,11 +147,13 @@ void FitCommandTest::nothingChangesWithoutAFit_data()
                                       << QStringLiteral("Missing fractal definition (L-System)")
                                       << error << QStringLiteral("edFractal");
     QTest::newRow("fault in the text: the boxes keep their values")
-        << QStringList { "origin = (7,8)", "axiom = F" } << QStringLiteral("Invalid fractal data")
+        << QStringList { u"origin = (7,8)"_s, u"axiom = F"_s }
+        << QStringLiteral("Invalid fractal data")
         << QStringLiteral("Missing or invalid axiom definition") << error
         << QStringLiteral("btFit");
     QTest::newRow("beyond the memory budget")
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"FF\"}", "iterations = 2147483647" }
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"FF\"}"_s,
+               u"iterations = 2147483647"_s }
         << QStringLiteral("Invalid fractal data")
         << QStringLiteral(
                "Too many iterations: drawing this fractal would need more than 256 MB of memory")
@@ -211,7 +215,7 @@ void FitCommandTest::cancelledFitChangesNothing()
         QStringLiteral("Fitting ...\nWalk 1: 0 of %1 symbols")
             .arg(QLocale().toString(qulonglong { SquaresSymbols() })));
     QVERIFY(test.dialogs.progress[0].cancelled);
-    QCOMPARE(Boxes(window), (QStringList { "100", "", "" }));
+    QCOMPARE(Boxes(window), (QStringList { u"100"_s, u""_s, u""_s }));
     QCOMPARE(window.edFractal->Lines(), definition);
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
     QVERIFY(!window.DrawnPicture());

@@ -27,6 +27,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The count of the first progress report of a drawing of `job`, where a Cancel pressed before
@@ -203,7 +205,7 @@ void LongTaskTest::cancelKeepsWhatWasDrawn()
     QCOMPARE(window.imDraw->ShownImage().pixel(501, 325), qRgb(0, 0xFF, 0));
 
     QCOMPARE((QStringList { window.edX0->Text(), window.edY0->Text(), window.edD->Text() }),
-        (QStringList { "500", "325", "2" }));
+        (QStringList { u"500"_s, u"325"_s, u"2"_s }));
     QCOMPARE(window.edFractal->Lines(), SquaresDefinition());
     QVERIFY(window.mFractalSavePicture->Enabled());
 }

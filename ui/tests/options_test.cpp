@@ -14,6 +14,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The options as one line: check marks of the three switches and four schemes, whether
@@ -89,10 +91,11 @@ void OptionsTest::clicks()
     QFETCH(QString, state);
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    const std::map<QString, MenuItem*> items { { "swap", window.mOptionsAlphabetSwapTurn },
-        { "move", window.mOptionsAlphabetChangeMove }, { "colors", window.mOptionsAlphabetColors },
-        { "1", window.mOptionsDrawing1 }, { "2", window.mOptionsDrawing2 },
-        { "3", window.mOptionsDrawing3 }, { "4", window.mOptionsDrawing4 } };
+    const std::map<QString, MenuItem*> items { { u"swap"_s, window.mOptionsAlphabetSwapTurn },
+        { u"move"_s, window.mOptionsAlphabetChangeMove },
+        { u"colors"_s, window.mOptionsAlphabetColors }, { u"1"_s, window.mOptionsDrawing1 },
+        { u"2"_s, window.mOptionsDrawing2 }, { u"3"_s, window.mOptionsDrawing3 },
+        { u"4"_s, window.mOptionsDrawing4 } };
     for (const QString& click : clicks.split(u' ', Qt::SkipEmptyParts))
         items.at(click)->Click();
     QCOMPARE(OptionsState(window), state);
@@ -128,8 +131,9 @@ void OptionsTest::bothAlphabetSwitches()
     TfRamivex& window = *test.window;
     window.mOptionsAlphabetChangeMove->Click();
     window.mOptionsAlphabetSwapTurn->Click();
-    window.edFractal->SetLines({ "origin = (500,300)", "displacement = 20", "axiom = \"F+fF-F\"",
-        "rules = {\"f\":\"f+F\"}", "iterations = 2", "angle = 90" });
+    window.edFractal->SetLines(
+        { u"origin = (500,300)"_s, u"displacement = 20"_s, u"axiom = \"F+fF-F\""_s,
+            u"rules = {\"f\":\"f+F\"}"_s, u"iterations = 2"_s, u"angle = 90"_s });
     window.btDrawClick();
     QVERIFY(test.dialogs.calls.empty());
     Bitmap expected(1000, 650);
@@ -142,8 +146,8 @@ void OptionsTest::colourCodesDisabledKeepsTheText()
 {
     WindowUnderTest test;
     TfRamivex& window = *test.window;
-    const QStringList definition { "origin = (500,300)", "displacement = 20", "axiom = \"1F\"",
-        "rules = {\"F\":\"F\"}", "iterations = 1" };
+    const QStringList definition { u"origin = (500,300)"_s, u"displacement = 20"_s,
+        u"axiom = \"1F\""_s, u"rules = {\"F\":\"F\"}"_s, u"iterations = 1"_s };
     window.edFractal->SetLines(definition);
     window.mOptionsAlphabetColors->Click();
     QCOMPARE(window.edFractal->Lines(), definition);
@@ -163,7 +167,8 @@ void OptionsTest::helpPages_data()
     QTest::addColumn<bool>("fromInstalled"); // the installed page is opened
     const auto rows = [](const char* name, const char* item, const char* page) {
         const auto row = [&](const char* where, bool inCurrent, bool installed, bool opened) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, where)))
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                QString::fromLatin1(name), QString::fromLatin1(where))))
                 << QString::fromLatin1(item) << QString::fromLatin1(page) << inCurrent << installed
                 << opened;
         };

@@ -40,7 +40,7 @@ bool SamePixels(const QImage& image, const Bitmap& bitmap)
 // The SVG document the renderer writes for the definition file `path`.
 std::string RendererSvg(const QString& path, const QString& folder)
 {
-    const std::string output = (folder + QStringLiteral("/renderer.svg")).toStdString();
+    const std::string output = QString(folder + QStringLiteral("/renderer.svg")).toStdString();
     std::ostringstream out;
     std::ostringstream err;
     if (RunRenderer({ "-o", output, path.toStdString() }, out, err) != kExitOk)

@@ -12,6 +12,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kUntouched = QStringLiteral("<untouched>");
@@ -45,33 +47,35 @@ void TextEditsTest::removeColorCodes_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("axiom and one-line rules")
-        << QStringList { "origin = (210,480)", "displacement = 3", "axiom = \"1F2\" # 3 colours",
-               "rules = {\"F\":\"F4-F\"}", "iterations = 4", "angle = 60" }
-        << QStringList { "origin = (210,480)", "displacement = 3", "axiom = \"F\" #  colours",
-               "rules = {\"F\":\"F-F\"}", "iterations = 4", "angle = 60" };
+        << QStringList { u"origin = (210,480)"_s, u"displacement = 3"_s,
+               u"axiom = \"1F2\" # 3 colours"_s, u"rules = {\"F\":\"F4-F\"}"_s, u"iterations = 4"_s,
+               u"angle = 60"_s }
+        << QStringList { u"origin = (210,480)"_s, u"displacement = 3"_s,
+               u"axiom = \"F\" #  colours"_s, u"rules = {\"F\":\"F-F\"}"_s, u"iterations = 4"_s,
+               u"angle = 60"_s };
     QTest::newRow("rules block over several lines")
-        << QStringList { "axiom = \"X1\"", "rules = {\"X\":\"2F\",", "\"F\":\"F3\"}",
-               "iterations = 12", "angle = 25" }
-        << QStringList { "axiom = \"X\"", "rules = {\"X\":\"F\",", "\"F\":\"F\"}",
-               "iterations = 12", "angle = 25" };
+        << QStringList { u"axiom = \"X1\""_s, u"rules = {\"X\":\"2F\","_s, u"\"F\":\"F3\"}"_s,
+               u"iterations = 12"_s, u"angle = 25"_s }
+        << QStringList { u"axiom = \"X\""_s, u"rules = {\"X\":\"F\","_s, u"\"F\":\"F\"}"_s,
+               u"iterations = 12"_s, u"angle = 25"_s };
     QTest::newRow("closing line with a trailing comment")
-        << QStringList { "axiom = \"F1\"", "rules = {\"F\":\"F2F\"} # 2 is orange",
-               "iterations = 4", "angle = 60" }
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"FF\"} #  is orange", "iterations = 4",
-               "angle = 60" };
+        << QStringList { u"axiom = \"F1\""_s, u"rules = {\"F\":\"F2F\"} # 2 is orange"_s,
+               u"iterations = 4"_s, u"angle = 60"_s }
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"FF\"} #  is orange"_s,
+               u"iterations = 4"_s, u"angle = 60"_s };
     QTest::newRow("closing line with trailing spaces")
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"F2F\"}   ", "iterations = 4" }
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"FF\"}   ", "iterations = 4" };
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"F2F\"}   "_s, u"iterations = 4"_s }
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"FF\"}   "_s, u"iterations = 4"_s };
     QTest::newRow("comment and empty lines inside the block")
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"F1\",", "# 22", "", "\"G\":\"3\"}",
-               "iterations = 5" }
-        << QStringList { "axiom = \"F\"", "rules = {\"F\":\"F\",", "# 22", "", "\"G\":\"\"}",
-               "iterations = 5" };
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"F1\","_s, u"# 22"_s, u""_s,
+               u"\"G\":\"3\"}"_s, u"iterations = 5"_s }
+        << QStringList { u"axiom = \"F\""_s, u"rules = {\"F\":\"F\","_s, u"# 22"_s, u""_s,
+               u"\"G\":\"\"}"_s, u"iterations = 5"_s };
     QTest::newRow("indented keys are not recognised")
-        << QStringList { " axiom = \"1F\"", " rules = {\"F\":\"2F\"}", "iterations = 3" }
-        << QStringList { " axiom = \"1F\"", " rules = {\"F\":\"2F\"}", "iterations = 3" };
-    QTest::newRow("no axiom or rules") << QStringList { "origin = (1,2)", "iterations = 3" }
-                                       << QStringList { "origin = (1,2)", "iterations = 3" };
+        << QStringList { u" axiom = \"1F\""_s, u" rules = {\"F\":\"2F\"}"_s, u"iterations = 3"_s }
+        << QStringList { u" axiom = \"1F\""_s, u" rules = {\"F\":\"2F\"}"_s, u"iterations = 3"_s };
+    QTest::newRow("no axiom or rules") << QStringList { u"origin = (1,2)"_s, u"iterations = 3"_s }
+                                       << QStringList { u"origin = (1,2)"_s, u"iterations = 3"_s };
 }
 
 void TextEditsTest::removeColorCodes()
@@ -94,13 +98,13 @@ void TextEditsTest::rewriteLine_data()
         QTest::newRow(name) << QString::fromLatin1(box) << QString::fromUtf8(line)
                             << QString::fromLatin1(value) << expected;
     };
-    row("x", "x", "origin = (5, 3)", "7", "origin = (7,3)");
-    row("x keeps the comment", "x", "origin = (5, 3) # start", "7", "origin = (7,3)#start");
-    row("y keeps the comment", "y", "origin = (5, 3) # start", "7", "origin = (5,7)#start");
-    row("x unchanged value compacted", "x", " origin=( 5 ,3 )", "5", "origin = (5,3)");
-    row("x into an empty value", "x", "origin = (,3)", "12", "origin = (12,3)");
-    row("y into an empty value", "y", "origin = (5,)", "12", "origin = (5,12)");
-    row("y with a second comma", "y", "origin = (5,3,4)", "9", "origin = (5,9)");
+    row("x", "x", "origin = (5, 3)", "7", u"origin = (7,3)"_s);
+    row("x keeps the comment", "x", "origin = (5, 3) # start", "7", u"origin = (7,3)#start"_s);
+    row("y keeps the comment", "y", "origin = (5, 3) # start", "7", u"origin = (5,7)#start"_s);
+    row("x unchanged value compacted", "x", " origin=( 5 ,3 )", "5", u"origin = (5,3)"_s);
+    row("x into an empty value", "x", "origin = (,3)", "12", u"origin = (12,3)"_s);
+    row("y into an empty value", "y", "origin = (5,)", "12", u"origin = (5,12)"_s);
+    row("y with a second comma", "y", "origin = (5,3,4)", "9", u"origin = (5,9)"_s);
     row("origin without a comma, x", "x", "origin = (5)", "7", kUntouched);
     row("origin without a comma, y", "y", "origin = (5)", "7", kUntouched);
     row("origin without ) after the comma, x", "x", "origin = (5,3", "7", kUntouched);
@@ -109,21 +113,22 @@ void TextEditsTest::rewriteLine_data()
     row("capitals", "x", "Origin = (5,3)", "7", kUntouched);
     row("comment line", "x", "# origin = (5,3)", "7", kUntouched);
     row("other line", "x", "displacement = 5", "7", kUntouched);
-    row("displacement", "D", "displacement = 5", "7", "displacement = 7");
-    row("displacement unchanged compacted", "D", "  displacement=5  ", "5", "displacement = 5");
-    row("displacement without value", "D", "displacement =", "7", "displacement = 7");
+    row("displacement", "D", "displacement = 5", "7", u"displacement = 7"_s);
+    row("displacement unchanged compacted", "D", "  displacement=5  ", "5", u"displacement = 5"_s);
+    row("displacement without value", "D", "displacement =", "7", u"displacement = 7"_s);
     row("displacement keeps the comment", "D", "displacement = 5 # step", "7",
-        "displacement = 7#step");
+        u"displacement = 7#step"_s);
     row("displacement comment without value", "D", "displacement =# step", "7",
-        "displacement = 7#step");
+        u"displacement = 7#step"_s);
     row("displacement in capitals", "D", "DISPLACEMENT = 5", "7", kUntouched);
     row("displacement on an origin line", "D", "origin = (5,3)", "7", kUntouched);
-    row("iterations", "N", "iterations = 5", "6", "iterations = 6");
+    row("iterations", "N", "iterations = 5", "6", u"iterations = 6"_s);
     row("iterations keep the comment", "N", " iterations = 1 2  # how deep", "13",
-        "iterations = 13  # how deep");
-    row("iterations with a comment at the value", "N", "iterations=5#x", "6", "iterations = 6#x");
-    row("iterations without value", "N", "iterations =", "1", "iterations = 1");
-    row("iterations with leading zeros", "N", "iterations=009", "10", "iterations = 10");
+        u"iterations = 13  # how deep"_s);
+    row("iterations with a comment at the value", "N", "iterations=5#x", "6",
+        u"iterations = 6#x"_s);
+    row("iterations without value", "N", "iterations =", "1", u"iterations = 1"_s);
+    row("iterations with leading zeros", "N", "iterations=009", "10", u"iterations = 10"_s);
     row("iterations on a displacement line", "N", "displacement = 5", "7", kUntouched);
 }
 
@@ -249,12 +254,14 @@ void TextEditsTest::firstEntryLine_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("first");
-    QTest::newRow("first line") << QStringList { "origin = (1,2)", "axiom = \"F\"" } << 0;
+    QTest::newRow("first line") << QStringList { u"origin = (1,2)"_s, u"axiom = \"F\""_s } << 0;
     QTest::newRow("after comments and empty lines")
-        << QStringList { "# Koch", "", "#", "origin = (1,2)" } << 3;
-    QTest::newRow("comment behind a value") << QStringList { "", "origin = (1,2) # start" } << 1;
-    QTest::newRow("spaces make an entry") << QStringList { "", "  ", "origin = (1,2)" } << 1;
-    QTest::newRow("none") << QStringList { "# only", "" } << 2;
+        << QStringList { u"# Koch"_s, u""_s, u"#"_s, u"origin = (1,2)"_s } << 3;
+    QTest::newRow("comment behind a value")
+        << QStringList { u""_s, u"origin = (1,2) # start"_s } << 1;
+    QTest::newRow("spaces make an entry")
+        << QStringList { u""_s, u"  "_s, u"origin = (1,2)"_s } << 1;
+    QTest::newRow("none") << QStringList { u"# only"_s, u""_s } << 2;
 }
 
 void TextEditsTest::firstEntryLine()

@@ -14,6 +14,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 class WidgetsTest : public QObject {
     Q_OBJECT
 
@@ -96,12 +98,12 @@ void WidgetsTest::definitionBoxLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("one line break") << QStringLiteral("\n") << QStringList { "" };
-    QTest::newRow("one line") << QStringLiteral("a") << QStringList { "a" };
-    QTest::newRow("final line break") << QStringLiteral("a\n") << QStringList { "a" };
-    QTest::newRow("empty last line") << QStringLiteral("a\n\n") << QStringList { "a", "" };
-    QTest::newRow("two lines") << QStringLiteral("a\nb") << QStringList { "a", "b" };
-    QTest::newRow("spaces only") << QStringLiteral("  \n") << QStringList { "  " };
+    QTest::newRow("one line break") << QStringLiteral("\n") << QStringList { u""_s };
+    QTest::newRow("one line") << QStringLiteral("a") << QStringList { u"a"_s };
+    QTest::newRow("final line break") << QStringLiteral("a\n") << QStringList { u"a"_s };
+    QTest::newRow("empty last line") << QStringLiteral("a\n\n") << QStringList { u"a"_s, u""_s };
+    QTest::newRow("two lines") << QStringLiteral("a\nb") << QStringList { u"a"_s, u"b"_s };
+    QTest::newRow("spaces only") << QStringLiteral("  \n") << QStringList { u"  "_s };
     QTest::newRow("no-break space kept")
         << QStringLiteral("a\u00A0b") << QStringList { QStringLiteral("a\u00A0b") };
 }
@@ -121,9 +123,9 @@ void WidgetsTest::definitionBoxSetLinesRoundTrip_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("none") << QStringList();
-    QTest::newRow("one empty line") << QStringList { "" };
-    QTest::newRow("empty last line") << QStringList { "a", "" };
-    QTest::newRow("two empty lines") << QStringList { "", "" };
+    QTest::newRow("one empty line") << QStringList { u""_s };
+    QTest::newRow("empty last line") << QStringList { u"a"_s, u""_s };
+    QTest::newRow("two empty lines") << QStringList { u""_s, u""_s };
     QTest::newRow("definition") << KochDefinition();
 }
 
@@ -139,10 +141,10 @@ void WidgetsTest::definitionBoxSetLinesRoundTrip()
 void WidgetsTest::definitionBoxReplaceLine()
 {
     DefinitionBox box(nullptr);
-    box.SetLines({ "one", "", "three" });
+    box.SetLines({ u"one"_s, u""_s, u"three"_s });
     box.ReplaceLine(1, QStringLiteral("two"));
     box.ReplaceLine(2, QString());
-    QCOMPARE(box.Lines(), (QStringList { "one", "two", "" }));
+    QCOMPARE(box.Lines(), (QStringList { u"one"_s, u"two"_s, u""_s }));
 }
 
 void WidgetsTest::definitionBoxInsertLine_data()
@@ -150,14 +152,17 @@ void WidgetsTest::definitionBoxInsertLine_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("at the top") << QStringLiteral("a\nb\n") << 0 << QStringList { "new", "a", "b" };
-    QTest::newRow("between") << QStringLiteral("a\nb") << 1 << QStringList { "a", "new", "b" };
+    QTest::newRow("at the top") << QStringLiteral("a\nb\n") << 0
+                                << QStringList { u"new"_s, u"a"_s, u"b"_s };
+    QTest::newRow("between") << QStringLiteral("a\nb") << 1
+                             << QStringList { u"a"_s, u"new"_s, u"b"_s };
     QTest::newRow("after a final line break")
-        << QStringLiteral("a\n") << 1 << QStringList { "a", "new" };
+        << QStringLiteral("a\n") << 1 << QStringList { u"a"_s, u"new"_s };
     QTest::newRow("after a last line without a break")
-        << QStringLiteral("a") << 1 << QStringList { "a", "new" };
-    QTest::newRow("into an empty box") << QString() << 0 << QStringList { "new" };
-    QTest::newRow("after an empty line") << QStringLiteral("\n") << 1 << QStringList { "", "new" };
+        << QStringLiteral("a") << 1 << QStringList { u"a"_s, u"new"_s };
+    QTest::newRow("into an empty box") << QString() << 0 << QStringList { u"new"_s };
+    QTest::newRow("after an empty line")
+        << QStringLiteral("\n") << 1 << QStringList { u""_s, u"new"_s };
 }
 
 void WidgetsTest::definitionBoxInsertLine()
@@ -181,10 +186,10 @@ void WidgetsTest::definitionBoxKeys()
     QTest::keyClicks(window.edFractal, QStringLiteral("ab"));
     QTest::keyClick(window.edFractal, Qt::Key_Return);
     QTest::keyClicks(window.edFractal, QStringLiteral("c"));
-    QCOMPARE(window.edFractal->Lines(), (QStringList { "ab", "c" }));
+    QCOMPARE(window.edFractal->Lines(), (QStringList { u"ab"_s, u"c"_s }));
     QTest::keyClick(window.edFractal, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.btDraw);
-    QCOMPARE(window.edFractal->Lines(), (QStringList { "ab", "c" }));
+    QCOMPARE(window.edFractal->Lines(), (QStringList { u"ab"_s, u"c"_s }));
     QCOMPARE(window.edFractal->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(window.edFractal->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(window.edFractal->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

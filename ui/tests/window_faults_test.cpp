@@ -28,6 +28,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kOpenCaption = QStringLiteral("Open existing file");
@@ -447,7 +449,7 @@ void WindowFaultsTest::openFailure()
         QStringLiteral("The file \"%1\" could not be read: %2.").arg(path, reason));
     QVERIFY(window.edFractal->IsEmpty());
     QCOMPARE((QStringList { window.edX0->Text(), window.edY0->Text(), window.edD->Text() }),
-        (QStringList { "", "", "" }));
+        (QStringList { u""_s, u""_s, u""_s }));
     QVERIFY(window.imDraw->Picture() == ClearedPicture(kBlack));
     QCOMPARE(window.FractalFile(), path);
     QCOMPARE(window.FractalDir(), startDir);

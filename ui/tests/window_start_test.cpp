@@ -17,6 +17,8 @@
 
 namespace ramivex::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The menu as text: one line per item with its name, caption, check mark and enabled state,
@@ -254,20 +256,20 @@ void WindowStartTest::commandLine_data()
     // The sample file "koch.rvl" exists in the current directory, and under the names
     // "KOCH.RVL", "koch", "a\b.rvl" and "dir.rvl/koch".
     const QString unchanged = QStringLiteral("<unchanged>");
-    QTest::newRow("relative name") << QStringList { "koch.rvl" } << true << QString();
-    QTest::newRow("full path") << QStringList { "<cwd>/koch.rvl" } << true
+    QTest::newRow("relative name") << QStringList { u"koch.rvl"_s } << true << QString();
+    QTest::newRow("full path") << QStringList { u"<cwd>/koch.rvl"_s } << true
                                << QStringLiteral("<cwd>/");
     QTest::newRow("backslash is part of the name")
-        << QStringList { "a\\b.rvl" } << true << QString();
-    QTest::newRow("upper-case extension") << QStringList { "KOCH.RVL" } << false << unchanged;
-    QTest::newRow("no extension") << QStringList { "koch" } << false << unchanged;
+        << QStringList { u"a\\b.rvl"_s } << true << QString();
+    QTest::newRow("upper-case extension") << QStringList { u"KOCH.RVL"_s } << false << unchanged;
+    QTest::newRow("no extension") << QStringList { u"koch"_s } << false << unchanged;
     QTest::newRow("dot before the last separator")
-        << QStringList { "dir.rvl/koch" } << false << unchanged;
-    QTest::newRow("only an extension") << QStringList { ".rvl" } << false << unchanged;
+        << QStringList { u"dir.rvl/koch"_s } << false << unchanged;
+    QTest::newRow("only an extension") << QStringList { u".rvl"_s } << false << unchanged;
     QTest::newRow("file as second argument")
-        << QStringList { "notes.txt", "koch.rvl" } << false << unchanged;
+        << QStringList { u"notes.txt"_s, u"koch.rvl"_s } << false << unchanged;
     QTest::newRow("second argument ignored")
-        << QStringList { "koch.rvl", "other.rvl" } << true << QString();
+        << QStringList { u"koch.rvl"_s, u"other.rvl"_s } << true << QString();
 }
 
 void WindowStartTest::commandLine()
@@ -319,7 +321,7 @@ void WindowStartTest::commandLineFileLoadedOnFirstActivationOnly()
         test.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(test.window.get()));
         test.window->FormActivate();
-        QCOMPARE(test.window->edFractal->Lines(), QStringList { "edited" });
+        QCOMPARE(test.window->edFractal->Lines(), QStringList { u"edited"_s });
         QVERIFY(test.dialogs.calls.empty());
     }
     {
