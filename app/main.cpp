@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ int main(int argc, char* argv[])
     if (const auto status = ramivex::AnswerWindowQuery(
             std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
         return *status;
+    const std::vector<std::string> qtArguments(argv + 1, argv + argc);
+    if (!ramivex::HasDisplay(
+            qtArguments, [](const char* name) -> const char* { return std::getenv(name); })) {
+        std::cerr << ramivex::kNoDisplayMessage;
+        return ramivex::kExitNoDisplay;
+    }
     QApplication application(argc, argv);
 
     ramivex::QtDialogs dialogs;

@@ -53,7 +53,7 @@ std::string SetOutput(RenderRequest& request, const std::string& value)
     request.output = OutputKind::File;
     request.format = FormatOf(value);
     if (request.format == OutputFormat::None)
-        return "the output name must end in .png or .svg: " + value;
+        return "the output name must end in .png, .svg or .pdf: " + value;
     return {};
 }
 
@@ -301,7 +301,7 @@ std::string CheckCombination(const RenderRequest& request)
         return "the scheme colored-on-black needs color codes; drop --no-color-codes";
     if (request.output == OutputKind::StandardOutput) {
         if (request.formatOption == OutputFormat::None)
-            return "-o - needs --format png or --format svg";
+            return "-o - needs --format png, svg or pdf";
         if (request.expand)
             return "-o - cannot be combined with --expand: both write to standard output";
     }

@@ -45,4 +45,20 @@ std::optional<int> AnswerWindowQuery(
     return std::nullopt;
 }
 
+bool HasDisplay(const std::vector<std::string>& args, const char* (*getEnv)(const char*))
+{
+    // Qt takes its own options with one dash or two.
+    for (const std::string& arg : args) {
+        const std::string_view name = std::string_view(arg).substr(arg.starts_with("--") ? 1 : 0);
+        if (name == "-platform" || name == "-display")
+            return true;
+    }
+    for (const char* variable : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" }) {
+        const char* value = getEnv(variable);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
 } // namespace ramivex

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderArgumentForms,
         FormCase { "unknown_long_with_value", { "--colour=red", "{file}" }, kExitUsage, "",
             "ramivex-render: unknown option --colour=red", {} },
         FormCase { "standard_output_needs_format", { "-o", "-", "{file}" }, kExitUsage, "",
-            "ramivex-render: -o - needs --format png or --format svg", {} },
+            "ramivex-render: -o - needs --format png, svg or pdf", {} },
         FormCase { "standard_output_and_expand",
             { "--format", "png", "-o", "-", "--expand", "{file}" }, kExitUsage, "",
             "ramivex-render: -o - cannot be combined with --expand: both write to standard "
@@ -382,6 +382,46 @@ TEST(WindowQuery, FailedStreamIsWriteFailure)
     EXPECT_EQ(err.str(), "ramivex: cannot write standard output: the output stream failed\n");
 }
 
+// The environment the display is read from in the cases below: the names given are set.
+const std::vector<std::string>* givenVariables = nullptr;
+
+const char* GivenVariable(const char* name)
+{
+    for (const std::string& given : *givenVariables) {
+        const auto equals = given.find('=');
+        if (given.substr(0, equals) == name)
+            return given.c_str() + equals + 1;
+    }
+    return nullptr;
+}
+
+struct DisplayCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> environment; // NAME=VALUE
+    bool hasDisplay;
+};
+
+class WindowDisplay : public testing::TestWithParam<DisplayCase> { };
+
+TEST_P(WindowDisplay, IsFoundInTheArgumentsOrTheEnvironment)
+{
+    const auto& c = GetParam();
+    givenVariables = &c.environment;
+    EXPECT_EQ(HasDisplay(c.args, GivenVariable), c.hasDisplay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowDisplay,
+    testing::Values(DisplayCase { "nothing", { "koch.rvl" }, {}, false },
+        DisplayCase { "empty_variables", {}, { "DISPLAY=", "WAYLAND_DISPLAY=" }, false },
+        DisplayCase { "x11", {}, { "DISPLAY=:0" }, true },
+        DisplayCase { "wayland", {}, { "WAYLAND_DISPLAY=wayland-0" }, true },
+        DisplayCase { "platform_variable", {}, { "QT_QPA_PLATFORM=offscreen" }, true },
+        DisplayCase { "platform_argument", { "-platform", "offscreen" }, {}, true },
+        DisplayCase { "display_argument", { "--display", ":1" }, {}, true },
+        DisplayCase { "platform_as_file_name", { "platform" }, {}, false }),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // The built programs, without a display: the window program answers before Qt starts.
 struct ProgramCase {
     const char* name;
@@ -416,6 +456,8 @@ TEST_P(ProgramWithoutDisplay, AnswersOnStandardOutput)
     const std::string err = ReadBytes(dir_ / "err.txt");
     if (c.status == kExitOk) {
         EXPECT_EQ(err, "");
+    } else if (c.status == kExitNoDisplay) {
+        EXPECT_EQ(err, kNoDisplayMessage);
     } else {
         EXPECT_TRUE(err.ends_with(": cannot write standard output: the output stream failed\n"))
             << err;
@@ -428,6 +470,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramWithoutDisplay,
         ProgramCase { "window_help", "ramivex", "-h", "", 0, "{usage}" },
         ProgramCase {
             "window_help_on_full_device", "ramivex", "--help", "/dev/full", kExitCannotWrite, "" },
+        ProgramCase { "window_file", "ramivex", "koch.rvl", "", kExitNoDisplay, "" },
         ProgramCase { "renderer_version", "ramivex-render", "-V", "", 0, "ramivex-render 1.0.0\n" },
         ProgramCase { "renderer_version_on_full_device", "ramivex-render", "--version", "/dev/full",
             kExitCannotWrite, "" }),

@@ -541,14 +541,16 @@ protected:
         if (child == 0) {
             // The signals the tests send do what they do by default, whatever the test runner
             // ignores (a runner started with nohup ignores SIGHUP, say).
-            for (const int signal : { SIGHUP, SIGINT, SIGTERM, SIGALRM, SIGUSR1 })
+            for (const int signal : { SIGHUP, SIGINT, SIGTERM, SIGALRM, SIGUSR1, SIGXCPU })
                 std::signal(signal, SIG_DFL);
             const int out = options.standardOutputFd >= 0
                 ? options.standardOutputFd
                 : ::open(options.standardOutput.c_str(), O_WRONLY);
             const rlimit limit { options.fileSizeLimit, options.fileSizeLimit };
+            // A signal whose default is a core dump leaves no core file in the test's folder.
+            const rlimit noCore { 0, 0 };
             if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(errPipe[1], 2) < 0
-                || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                || ::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0)
                 ::_exit(125);
             ::execv(pointers[0], pointers.data());
             ::_exit(126);
@@ -683,7 +685,7 @@ TEST_F(RenderProcess, StoppedWhileWritingKeepsOldFile)
 {
     WriteFile(file_, EndlessDefinition());
     const bool nameless = FileSystemHasNamelessFiles(dir_);
-    for (const int signal : { SIGKILL, SIGALRM, SIGUSR1, SIGINT, SIGTERM, SIGHUP }) {
+    for (const int signal : { SIGKILL, SIGALRM, SIGUSR1, SIGXCPU, SIGINT, SIGTERM, SIGHUP }) {
         WriteFile(dir_ / "old.svg", "old picture");
         const auto before = Snapshot();
         bool sawWriting = false;
@@ -711,13 +713,13 @@ TEST_F(RenderProcess, StoppedWhileWritingKeepsOldFile)
     }
 }
 
-// Ctrl-C or a termination request ends --expand even while it waits to write into a full pipe
-// that nobody reads.
+// Ctrl-C, a termination request or a closed terminal ends --expand even while it waits to
+// write into a full pipe that nobody reads.
 TEST_F(RenderProcess, StoppedWhileBlockedOnAFullPipe)
 {
     // About two million symbols: far more than a pipe holds.
     WriteDefinition(WithLine(4, "iterations = 20"));
-    for (const int signal : { SIGINT, SIGTERM }) {
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP }) {
         int pipeEnds[2];
         ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
         ProcessOptions options;

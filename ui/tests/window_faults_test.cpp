@@ -87,7 +87,7 @@ std::string InterruptBeforeRename(const std::string& temporaryPath)
     return "the save was interrupted";
 }
 
-enum class SaveFault { ReadOnlyFolder, DeviceLink, FullDevice, Folder, Interrupted };
+enum class SaveFault { ReadOnlyFolder, DeviceLink, LinkLoop, FullDevice, Folder, Interrupted };
 
 // A folder "work" holding the user's old file and a target that cannot be written, for one
 // fault; everything that the fault changed is undone at the end.
@@ -112,6 +112,12 @@ public:
             target = folder + QStringLiteral("/full") + suffix;
             testing::LinkToFullDevice(target.toStdString());
             reason = QStringLiteral("Not a regular file");
+            break;
+        case SaveFault::LinkLoop:
+            target = folder + QStringLiteral("/loop") + suffix;
+            if (::symlink(qPrintable(QStringLiteral("loop") + suffix), qPrintable(target)) != 0)
+                skip = QStringLiteral("The link could not be made");
+            reason = QStringLiteral("Too many levels of symbolic links");
             break;
         case SaveFault::FullDevice:
             smallFileSystem_.emplace(folder.toStdString(), 16);
@@ -175,6 +181,7 @@ void AddSaveFaultRows()
     QTest::addColumn<int>("fault");
     QTest::newRow("read-only folder") << static_cast<int>(SaveFault::ReadOnlyFolder);
     QTest::newRow("link to /dev/full") << static_cast<int>(SaveFault::DeviceLink);
+    QTest::newRow("link loop") << static_cast<int>(SaveFault::LinkLoop);
     QTest::newRow("full file system") << static_cast<int>(SaveFault::FullDevice);
     QTest::newRow("folder") << static_cast<int>(SaveFault::Folder);
     QTest::newRow("interrupted before the rename") << static_cast<int>(SaveFault::Interrupted);
@@ -296,6 +303,8 @@ private slots:
     void saveAsFailure();
     void savePictureFailure_data();
     void savePictureFailure();
+    void saveFollowsDanglingLink_data();
+    void saveFollowsDanglingLink();
     void openFailure_data();
     void openFailure();
     void openDefinedResult_data();
@@ -366,6 +375,8 @@ void WindowFaultsTest::savePictureFailure_data()
             << static_cast<int>(SaveFault::ReadOnlyFolder) << suffix;
         QTest::addRow("%s, link to /dev/full", type.constData())
             << static_cast<int>(SaveFault::DeviceLink) << suffix;
+        QTest::addRow("%s, link loop", type.constData())
+            << static_cast<int>(SaveFault::LinkLoop) << suffix;
         QTest::addRow("%s, full file system", type.constData())
             << static_cast<int>(SaveFault::FullDevice) << suffix;
         QTest::addRow("%s, folder", type.constData())
@@ -413,6 +424,42 @@ void WindowFaultsTest::savePictureFailure()
     window.mFractalSavePicture->Click();
     QCOMPARE(Errors(test.dialogs).size(), std::size_t { 1 });
     QVERIFY(ReadBytes(sound).starts_with(suffix == QStringLiteral(".png") ? "\x89PNG" : "<?xml"));
+}
+
+void WindowFaultsTest::saveFollowsDanglingLink_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("start"); // how the saved file begins
+    QTest::newRow("Save As") << QStringLiteral(".rvl") << QByteArray("origin = ");
+    QTest::newRow("Save Picture As, PNG") << QStringLiteral(".png") << QByteArray("\x89PNG");
+    QTest::newRow("Save Picture As, SVG") << QStringLiteral(".svg") << QByteArray("<?xml");
+}
+
+// A link whose file does not exist yet is followed, as a shell redirect does: the file is
+// made where the link points, without the overwrite question, and the link stays.
+void WindowFaultsTest::saveFollowsDanglingLink()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, start);
+    TemporaryCurrentDirectory current;
+    QVERIFY(QDir().mkdir(current.FilePath(QStringLiteral("sub"))));
+    const QString link = current.FilePath(QStringLiteral("link") + suffix);
+    QCOMPARE(::symlink(qPrintable(QStringLiteral("sub/made") + suffix), qPrintable(link)), 0);
+    WindowUnderTest test;
+    TfRamivex& window = *test.window;
+    window.edFractal->SetLines(KochDefinition());
+    window.btDrawClick();
+    test.dialogs.fileAnswers.push_back(link);
+
+    if (suffix == QStringLiteral(".rvl"))
+        window.mFractalSaveAs->Click();
+    else
+        window.mFractalSavePicture->Click();
+
+    QVERIFY(test.dialogs.MessagesShown().empty());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(ReadBytes(current.FilePath(QStringLiteral("sub/made") + suffix))
+                .starts_with(start.toStdString()));
 }
 
 void WindowFaultsTest::openFailure_data()
