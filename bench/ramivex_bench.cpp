@@ -16,14 +16,14 @@
 // memory of DrawFractal, the share of symbols passed over without walking them, and the
 // plain walk where it takes less than about a minute.
 //
-// A last table shows branches ("[" and "]"): the plain walk of trees of over 10^8 symbols
-// drawn wholly inside the area against the same strings with the brackets replaced by
-// symbols that do nothing, and a plant mostly outside the area drawn with and without
-// passing over. Whether every line of a walk lies inside the area is checked by a walk of
-// its own (not timed). The fair pair is tree-120 and tree-120-flat: at 120 degrees the tree
-// without its restores stays within some 30 pixels of its start, so both walk the same
-// symbols, draw the same number of lines in the same three directions, and draw all of
-// them inside the area; only the brackets differ.
+// A last table shows branches ("[" and "]"): the plain walk of trees of over 10^8 symbols drawn
+// wholly inside the area against the same strings with the brackets replaced by symbols that do
+// nothing, and a plant mostly outside the area drawn with and without passing over, beside its flat
+// twin. Whether every line of a walk lies inside the area is checked by a walk of its own (not
+// timed). The fair pair is tree-120 and tree-120-flat: at 120 degrees the tree without its restores
+// stays within some 30 pixels of its start, so both walk the same symbols, draw the same number of
+// lines in the same three directions, and draw all of them inside the area; only the brackets
+// differ.
 
 #include "engine/drawing_area.h"
 #include "engine/internal/drawing_walk.h"
@@ -119,6 +119,10 @@ std::vector<Workload> BranchWorkloads()
         { "tree-120-flat", "X", { Rule("X", "FV+XWFV-XW") }, 120.0, 500, 325, { 24, 25 }, 2, 90.0 },
         // The fractal plant grows upward from the bottom of the area, far beyond its top.
         { "plant-out", "X", plant, 25.0, 500, 640, { 11, 12 }, 2, 90.0 },
+        // Its flat twin: without restores its walk takes other ways, also mostly outside, so
+        // the two walks draw their lines in other places: a rough comparison only.
+        { "plant-out-flat", "X", { Rule("X", "F+VVXW-XW-FV-FXW+X"), Rule("F", "FF") }, 25.0, 500,
+            640, { 11, 12 }, 2, 90.0 },
     };
 }
 
@@ -284,11 +288,12 @@ void PrintRate(double seconds, std::uint64_t symbols)
 } // namespace
 } // namespace ramivex
 
-// With an argument, only the workload of that name.
+// With an argument, only the workload of that name; "branches" runs the branch table alone.
 int main(int argc, char** argv)
 {
     using namespace ramivex;
     const std::string only = argc > 1 ? argv[1] : "";
+    const bool branchesOnly = only == "branches";
     std::printf("Step length %d, drawing area %d x %d, one core. Rates in million symbols per "
                 "second; each time the best of up to %d runs, the runs of the four measurements "
                 "taken in turn.\n\n",
@@ -297,7 +302,7 @@ int main(int argc, char** argv)
         "workload", "N", "symbols", "draw s", "Msym/s", "peak MB", "plain s", "Msym/s", "progr. s",
         "Msym/s", "rewrite s", "Msym/s", "walk s", "Msym/s");
     for (const Workload& w : Workloads()) {
-        if (!only.empty() && only != w.name)
+        if (branchesOnly || (!only.empty() && only != w.name))
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
@@ -335,7 +340,7 @@ int main(int argc, char** argv)
     std::printf("%-11s %3s %18s | %9s %8s %9s | %9s\n", "workload", "N", "symbols", "draw s",
         "peak MB", "passed %", "plain s");
     for (const Workload& w : DeepWorkloads()) {
-        if (!only.empty() && only != w.name)
+        if (branchesOnly || (!only.empty() && only != w.name))
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
@@ -365,7 +370,7 @@ int main(int argc, char** argv)
     std::printf("%-11s %3s %18s | %9s %8s %9s | %9s %8s\n", "workload", "N", "symbols", "draw s",
         "peak MB", "passed %", "plain s", "ratio");
     for (const Workload& w : HardWorkloads()) {
-        if (!only.empty() && only != w.name)
+        if (branchesOnly || (!only.empty() && only != w.name))
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
@@ -392,17 +397,18 @@ int main(int argc, char** argv)
         "\nBranches. Goals: the plain walk of tree-120 within 20%% of tree-120-flat's rate "
         "(the same symbols with\nno-op symbols for the brackets, drawn inside as well), and "
         "under 16 MB. \"inside\": every line lies inside the area.\n\n");
-    std::printf("%-13s %3s %14s | %6s | %9s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N",
-        "symbols", "inside", "plain s", "Msym/s", "peak MB", "draw s", "peak MB", "passed %",
-        "speed-up");
+    std::printf("%-14s %3s %14s | %6s | %9s %8s %8s %8s | %9s %8s %9s | %8s\n", "workload", "N",
+        "symbols", "inside", "plain s", "Msym/s", "spread %", "peak MB", "draw s", "peak MB",
+        "passed %", "speed-up");
     std::map<std::pair<std::string, std::int32_t>, double> rates;
     for (const Workload& w : BranchWorkloads()) {
-        if (!only.empty() && only != w.name)
+        if (!branchesOnly && !only.empty() && only != w.name)
             continue;
         for (const std::int32_t n : w.generations) {
             const std::uint64_t symbols = GenerationLength(w.axiom, w.rules, n);
             Result draw;
             Result plain;
+            double plainSlowest = 0.0;
             for (int run = 0; run < kMostRuns; ++run)
                 for (Result* kept : { &draw, &plain }) {
                     const Result result
@@ -410,24 +416,29 @@ int main(int argc, char** argv)
                     if (result.seconds >= 0.0
                         && (kept->seconds < 0.0 || result.seconds < kept->seconds))
                         kept->seconds = result.seconds;
+                    if (kept == &plain)
+                        plainSlowest = std::max(plainSlowest, result.seconds);
                     kept->peakMegabytes = std::max(kept->peakMegabytes, result.peakMegabytes);
                     kept->passedShare = result.passedShare;
                 }
             const bool inside = InChild(w, n, Measure::Box).inside;
             rates[{ w.name, n }] = static_cast<double>(symbols) / plain.seconds;
-            std::printf("%-13s %3d %14llu | %6s |", w.name, n,
+            std::printf("%-14s %3d %14llu | %6s |", w.name, n,
                 static_cast<unsigned long long>(symbols), inside ? "yes" : "no");
             PrintRate(plain.seconds, symbols);
-            std::printf(" %8.1f | %9.3f %8.1f %9.5f | %8.1f\n", plain.peakMegabytes, draw.seconds,
+            // How much slower the slowest run was than the fastest.
+            std::printf(" %8.1f %8.1f | %9.3f %8.1f %9.5f | %8.1f\n",
+                100.0 * (plainSlowest / plain.seconds - 1.0), plain.peakMegabytes, draw.seconds,
                 draw.peakMegabytes, 100.0 * draw.passedShare, plain.seconds / draw.seconds);
             std::fflush(stdout);
         }
     }
     for (const auto& [key, rate] : rates) {
         const auto flat = rates.find({ key.first + "-flat", key.second });
-        if (key.first == "tree-120" && flat != rates.end())
-            std::printf("tree-120 / tree-120-flat at N %d: %.3f of the rate (goal at least 0.8)\n",
-                key.second, rate / flat->second);
+        if ((key.first == "tree-120" || key.first == "plant-out") && flat != rates.end())
+            std::printf("%s / %s-flat at N %d: %.3f of the rate%s\n", key.first.c_str(),
+                key.first.c_str(), key.second, rate / flat->second,
+                key.first == "tree-120" ? " (goal at least 0.8)" : "");
     }
     return 0;
 }

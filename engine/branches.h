@@ -27,9 +27,14 @@ inline bool IsBranchSymbol(char symbol)
 // (the slot of the turtle's heading cache that holds it, and its value, read only for a
 // heading that did not fit into the cache and so has no slot of its own), and the pen colour
 // by its code, from which the turtle knows the colour.
+//
+// The two coordinates are kept apart: a "[" mostly follows a step, which stores them one at a
+// time, and copying them side by side lets the compiler read them as one 16-byte value, which
+// the processor cannot take from two pending 8-byte stores and so waits for them to be written.
 struct SavedTurtle {
-    Point at;
+    std::int64_t x = 0;
     double degrees = 0.0;
+    std::int64_t y = 0;
     std::int32_t slot = 0;
     std::int32_t colourCode = 0;
 };

@@ -45,6 +45,11 @@ public:
     // leave out lines that set no pixel inside, and moves between them. A surface that takes
     // note of lines beyond its area (one that measures a drawing) returns false.
     virtual bool ShowsOnlyItsArea() const { return true; }
+
+    // False for a surface that has no use for moves: every line brings both its ends, and
+    // where the pen stands between lines changes nothing the surface shows or measures. A walk
+    // then leaves out its calls of MoveTo, which would only set the pen position.
+    virtual bool WantsMoves() const { return true; }
 };
 
 // Fills the surface with `background` inside a one-pixel silver frame along its outermost

@@ -29,6 +29,8 @@ public:
 
     void MoveTo(Point) override { }
 
+    bool WantsMoves() const override { return false; }
+
     // Every line counts, wherever it lies.
     bool ShowsOnlyItsArea() const override { return false; }
 

@@ -56,6 +56,7 @@ bool FarFromHalfway(double product)
 
 Turtle::Turtle(DrawingSurface& surface, const TurtleSettings& settings)
     : surface_(surface)
+    , wantsMoves_(surface.WantsMoves())
     , displacement_(static_cast<double>(settings.displacement))
     , angle_(settings.angle)
     , colourMode_(settings.drawColour == settings.backColour)
@@ -71,7 +72,7 @@ Turtle::Turtle(DrawingSurface& surface, const TurtleSettings& settings)
     heading_ = StateOf(settings.heading);
     surface_.SetPenWidth(1);
     surface_.SetPenColour(penColour_);
-    surface_.MoveTo(at_);
+    Move();
 }
 
 void Turtle::StepByFormula(const HeadingState& state, bool draw)
@@ -87,13 +88,14 @@ void Turtle::StepByFormula(const HeadingState& state, bool draw)
         yb_ = xb_;
         return;
     }
+    const Point from = at_;
     const Point to { static_cast<std::int64_t>(nx), static_cast<std::int64_t>(ny) };
-    if (draw)
-        surface_.Line(at_, to);
-    else
-        surface_.MoveTo(to);
     at_ = to;
     HoldBiased();
+    if (draw)
+        surface_.Line(from, to);
+    else
+        Move();
 }
 
 double TurnedHeading(double degrees, double angle, char turn)
@@ -169,7 +171,7 @@ void Turtle::Jump(Point to, std::int32_t slot, std::int32_t colourCode)
         penColour_ = ColourPalette[static_cast<std::size_t>(colourCode)];
         surface_.SetPenColour(penColour_);
     }
-    surface_.MoveTo(at_);
+    Move();
 }
 
 std::int32_t Turtle::StateOf(double degrees, bool overwriteUncached)

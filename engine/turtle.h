@@ -62,45 +62,25 @@ public:
     Turtle(const Turtle&) = delete;
     Turtle& operator=(const Turtle&) = delete;
 
+    // The common symbols are told apart by tests in turn, which the processor predicts from
+    // the symbols before: a fractal's symbols follow patterns that such tests learn better
+    // than a jump through a table, one guess among all its targets.
     void Walk(char symbol)
     {
-        switch (symbol) {
-        case 'F':
+        if (symbol == 'F') [[likely]] {
             Step<true>();
-            break;
-        case 'G':
-            Step<false>();
-            break;
-        case '+':
-        case '-': {
+        } else if ((symbol == '+') | (symbol == '-')) {
             // One way for both turns, the side chosen without a branch: the two are equally
             // hard to predict in a fractal.
             const std::size_t side = Side(symbol);
             const std::int32_t next = headings_[static_cast<std::size_t>(heading_)].after[side];
             heading_ = next != kUnknown ? next : Turn(side);
-            break;
-        }
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
-            if (colourMode_)
-                ChooseColour(symbol);
-            break;
-        case '[':
+        } else if (symbol == '[') {
             Save();
-            break;
-        case ']':
+        } else if (symbol == ']') {
             Restore();
-            break;
-        default:
-            break;
+        } else {
+            WalkOther(symbol);
         }
     }
 
@@ -130,7 +110,8 @@ public:
     // Exchanges the turtle's saved states, and their room, with `other`'s.
     void SwapBranches(BranchStack& other) noexcept { branches_.Swap(other); }
 
-    // The states saved by "[" and not yet restored.
+    // The states saved by "[" and not yet taken back by a "]" (once the walk has stopped, a
+    // "]" takes its state back without restoring it).
     std::size_t BranchDepth() const { return branches_.Depth(); }
 
     // The turtle as a walk that passes over whole stretches of symbols without walking them
@@ -192,7 +173,7 @@ private:
             if constexpr (draw)
                 surface_.Line(from, at_);
             else
-                surface_.MoveTo(at_);
+                Move();
         } else {
             StepByFormula(state, draw);
         }
@@ -206,29 +187,61 @@ private:
     std::int32_t SlotAfter(std::int32_t slot, char turn);
     void Jump(Point to, std::int32_t slot, std::int32_t colourCode);
 
-    // Once the walk has stopped, brackets do nothing either. Only a heading without a slot
-    // needs its value saved, and that heading is the one the uncached slot holds.
+    // The symbols that Walk does not tell apart itself.
+    void WalkOther(char symbol)
+    {
+        switch (symbol) {
+        case 'G':
+            Step<false>();
+            break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            if (colourMode_)
+                ChooseColour(symbol);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Only a heading without a slot needs its value saved, and that heading is the one the
+    // uncached slot holds. A "[" saves also once the walk has stopped, so that its "]" finds
+    // it: what "]" takes off the stack is then forgotten.
     void Save()
     {
-        if (!stopped_)
-            branches_.Push({ at_, headings_[kUncached].degrees, heading_, colourCode_ });
+        branches_.Push({ at_.x, headings_[kUncached].degrees, at_.y, heading_, colourCode_ });
     }
 
     // The common case inline: the heading has its slot and the colour is the same. The pen
     // colour follows from its code, so the codes alone tell whether it changes.
     void Restore()
     {
-        if (stopped_) [[unlikely]]
-            return;
         const SavedTurtle* const saved = branches_.Pop();
-        if (saved == nullptr) [[unlikely]]
+        if ((saved == nullptr) | stopped_) [[unlikely]]
             return;
-        at_ = saved->at;
+        at_.x = saved->x;
+        at_.y = saved->y;
         HoldBiased();
         heading_ = saved->slot;
         if ((saved->slot == kUncached) | (saved->colourCode != colourCode_)) [[unlikely]]
             RestoreHeadingAndColour(*saved);
-        surface_.MoveTo(at_);
+        Move();
+    }
+
+    // Tells the surface that the pen moved to where the turtle stands, unless it has no use
+    // for moves.
+    void Move()
+    {
+        if (wantsMoves_)
+            surface_.MoveTo(at_);
     }
 
     void RestoreHeadingAndColour(const SavedTurtle& saved);
@@ -250,6 +263,7 @@ private:
     Colour PenOf(std::int32_t colourCode) const;
 
     DrawingSurface& surface_;
+    bool wantsMoves_;
     double displacement_;
     double angle_;
     bool colourMode_;

@@ -33,6 +33,10 @@ public:
 
     void MoveTo(Point to) override { penPosition_ = to; }
 
+    // Lines set the pixels from their own two ends: a walk need not say where the pen moves
+    // between them, and after a walk the pen position is the end of its last line.
+    bool WantsMoves() const override { return false; }
+
     Point PenPosition() const { return penPosition_; }
 
     // The colour at (x, y); the point must lie inside the bitmap.

@@ -25,7 +25,9 @@ QString DataPath(const QString& name, const QString& currentFolder, const QStrin
 QIcon InstalledIcon(const QString& dataFolder)
 {
     QIcon icon;
-    const QDir hicolor(QDir(dataFolder).absoluteFilePath(QStringLiteral("../icons/hicolor")));
+    // Cleaned first: the data folder itself need not exist (the build tree has only icons).
+    const QDir hicolor(
+        QDir::cleanPath(QDir(dataFolder).absoluteFilePath(QStringLiteral("../icons/hicolor"))));
     for (const QString& sizeFolder : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString path
             = hicolor.absoluteFilePath(sizeFolder + QStringLiteral("/apps/ramivex.png"));

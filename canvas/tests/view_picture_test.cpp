@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <png.h>
 #include <random>
@@ -38,47 +40,67 @@ ExploreView Whole(const FractalJob& job, int width, int height)
     return WholeView(box, width, height);
 }
 
-std::vector<FractalJob> SampleJobs()
+// The samples' files, in the order of their names.
+std::vector<std::string> SampleFiles()
 {
-    std::vector<FractalJob> jobs;
-    for (const auto& entry : fs::directory_iterator(fs::path(RAMIVEX_SOURCE_DIR) / "samples")) {
-        if (entry.path().extension() != ".rvl")
-            continue;
-        std::string bytes;
-        EXPECT_TRUE(ReadFileBytes(entry.path().string(), bytes).Ok());
-        // The plants need branches; the other samples read the same with them.
-        AlphabetOptions options;
-        options.branches = true;
-        const FractalDefinition definition
-            = ReadDefinition(DecodeDefinitionFile(bytes).lines, options, ".");
-        EXPECT_FALSE(definition.error.IsError()) << entry.path();
-        jobs.push_back(JobOf(definition));
-    }
-    EXPECT_GE(jobs.size(), 10u);
-    return jobs;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(RAMIVEX_SOURCE_DIR) / "samples"))
+        if (entry.path().extension() == ".rvl")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
+
+FractalJob SampleJob(const std::string& file)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(file, bytes).Ok());
+    // The plants need branches; the other samples read the same with them.
+    AlphabetOptions options;
+    options.branches = true;
+    const FractalDefinition definition
+        = ReadDefinition(DecodeDefinitionFile(bytes).lines, options, ".");
+    EXPECT_FALSE(definition.error.IsError()) << file;
+    return JobOf(definition);
+}
+
+TEST(ViewPicture, SamplesAreFound)
+{
+    EXPECT_GE(SampleFiles().size(), 10u);
+}
+
+class ViewPictureSample : public ::testing::TestWithParam<std::string> { };
 
 // Every sample at its iterations and two deeper (as far as a full walk stays short), whole
 // and zoomed, coloured and in one colour.
-TEST(ViewPicture, SamplesDrawAsTheFullWalk)
+TEST_P(ViewPictureSample, SamplesDrawAsTheFullWalk)
 {
-    for (FractalJob job : SampleJobs()) {
-        for (int extra = 0; extra <= 2; ++extra, ++job.iterations) {
-            if (GenerationLength(job.axiom, job.rules, job.iterations) > 3000000)
-                break;
-            for (const Colour draw : { kBlack, kWhite }) {
-                job.drawColour = draw;
-                SCOPED_TRACE(job.axiom + " at " + std::to_string(job.iterations));
-                const ExploreView whole = Whole(job, 400, 260);
-                ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
-                ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 9, 0.4, 0.6)));
-                ExpectClose(LevelOfDetailAgainstFullWalk(job, whole, Smoothing::Aliased));
-                if (HasFailure())
-                    return;
-            }
+    FractalJob job = SampleJob(GetParam());
+    for (int extra = 0; extra <= 2; ++extra, ++job.iterations) {
+        if (GenerationLength(job.axiom, job.rules, job.iterations) > 3000000)
+            break;
+        for (const Colour draw : { kBlack, kWhite }) {
+            job.drawColour = draw;
+            SCOPED_TRACE(job.axiom + " at " + std::to_string(job.iterations));
+            const ExploreView whole = Whole(job, 400, 260);
+            ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
+            ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 9, 0.4, 0.6)));
+            ExpectClose(LevelOfDetailAgainstFullWalk(job, whole, Smoothing::Aliased));
+            if (HasFailure())
+                return;
         }
     }
 }
+
+// One entry per sample, named after its file: "koch-curve.rvl" is koch_curve.
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ViewPictureSample, ::testing::ValuesIn(SampleFiles()), [](const auto& row) {
+        std::string name = fs::path(row.param).stem().string();
+        for (char& byte : name)
+            if (!std::isalnum(static_cast<unsigned char>(byte)))
+                byte = '_';
+        return name;
+    });
 
 // Curves that fill an area, deep enough that their small subtrees go into the picture as
 // stamped coverage rather than as strokes. Coverage is placed to an eighth of a pixel, so a

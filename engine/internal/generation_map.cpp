@@ -278,31 +278,48 @@ void GenerationMap::BuildExpansions(const TRules& rules)
     const std::vector<LowerRule> lowered = LowerRules(rules);
     for (const unsigned char symbol : reachable_) {
         std::string text(1, static_cast<char>(symbol));
+        // An expansion may hold tens of millions of bytes: the loops go over them through
+        // pointers, without a call per byte where the compiler does not inline.
         for (const LowerRule& rule : lowered) {
-            const auto occurrences = static_cast<std::size_t>(
-                std::count(text.begin(), text.end(), static_cast<char>(rule.variable)));
+            const auto variable = static_cast<char>(rule.variable);
+            const char* const begin = text.data();
+            const char* const end = begin + text.size();
+            std::size_t occurrences = 0;
+            for (const char* byte = begin; byte != end; ++byte)
+                if (*byte == variable)
+                    ++occurrences;
             if (occurrences == 0)
                 continue;
             // Reserved to the byte, so that the peak is what ComputeCounts counted.
+            const std::size_t width = rule.transformation.size();
             std::string replaced;
-            replaced.reserve(text.size() - occurrences + occurrences * rule.transformation.size());
-            for (const char byte : text) {
-                if (static_cast<unsigned char>(byte) == rule.variable)
-                    replaced += rule.transformation;
-                else
-                    replaced.push_back(byte);
+            replaced.reserve(text.size() - occurrences + occurrences * width);
+            replaced.resize(text.size() - occurrences + occurrences * width);
+            const char* const transformation = rule.transformation.data();
+            char* out = replaced.data();
+            for (const char* byte = begin; byte != end; ++byte) {
+                if (*byte == variable) {
+                    for (std::size_t k = 0; k < width; ++k)
+                        out[k] = transformation[k];
+                    out += width;
+                } else {
+                    *out++ = *byte;
+                }
             }
             text = std::move(replaced);
         }
-        for (char& byte : text)
-            byte = UpperAscii(byte);
+        for (char *byte = text.data(), *const end = byte + text.size(); byte != end; ++byte)
+            *byte = UpperAscii(*byte);
         Symbol& data = Of(symbol);
         data.expansion = std::move(text);
         expansionCapacity_ += data.expansion.capacity();
-        while (data.undrawnTail < data.expansion.size()
-            && !mayDraw_[static_cast<unsigned char>(
-                data.expansion[data.expansion.size() - 1 - data.undrawnTail])])
+        const bool* const mayDraw = mayDraw_.data();
+        const char* const first = data.expansion.data();
+        const char* last = first + data.expansion.size() - data.undrawnTail;
+        while (last != first && !mayDraw[static_cast<unsigned char>(last[-1])]) {
+            --last;
             ++data.undrawnTail;
+        }
     }
 }
 
@@ -368,17 +385,24 @@ std::uint64_t GenerationMap::PeakCursors(std::int32_t iterations) const
             // takes the cursor's place.
             const Symbol& data = Of(symbol);
             const std::string& expansion = data.expansion;
+            // Through pointers, as in BuildExpansions: the expansion may be long.
+            const char* const bytes = expansion.data();
+            const Bounds* const bounds = cursors.data();
             std::size_t tail = expansion.size();
-            while (tail > 0 && Vanishes(static_cast<unsigned char>(expansion[tail - 1]), depth - 1))
+            while (tail > 0 && Vanishes(static_cast<unsigned char>(bytes[tail - 1]), depth - 1))
                 --tail;
             const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
             Bounds peak { 1, 1 };
             for (std::size_t i = 0; i < tail; ++i) {
-                const Bounds& child = cursors[static_cast<unsigned char>(expansion[i])];
+                const Bounds& child = bounds[static_cast<unsigned char>(bytes[i])];
                 const bool last = i + 1 == tail;
-                peak.anywhere = std::max(peak.anywhere, last ? child.anywhere : child.anywhere + 1);
-                peak.bottom = std::max(
-                    peak.bottom, last || i + 1 >= undrawnFrom ? child.bottom : child.anywhere + 1);
+                const std::uint64_t anywhere = last ? child.anywhere : child.anywhere + 1;
+                const std::uint64_t bottom
+                    = last || i + 1 >= undrawnFrom ? child.bottom : child.anywhere + 1;
+                if (anywhere > peak.anywhere)
+                    peak.anywhere = anywhere;
+                if (bottom > peak.bottom)
+                    peak.bottom = bottom;
             }
             level[symbol] = peak;
         }
@@ -431,23 +455,33 @@ std::uint64_t GenerationMap::PeakCursors(std::int32_t iterations) const
         const Symbol& data = Of(symbol);
         const std::string& expansion = data.expansion;
         const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
-        std::size_t lastLasting = expansion.size();
-        for (std::size_t k = 0; k < expansion.size(); ++k)
-            if (lifetime_[static_cast<unsigned char>(expansion[k])] == kLasting)
+        const char* const bytes = expansion.data();
+        const std::uint32_t* const lifetime = lifetime_.data();
+        const std::size_t* const indexOf = index.data();
+        std::int64_t* const anywhereRow = step[i].data();
+        std::int64_t* const bottomRow = bottoms != 0 ? step[count + i].data() : nullptr;
+        const std::size_t size = expansion.size();
+        std::size_t lastLasting = size;
+        for (std::size_t k = 0; k < size; ++k)
+            if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
                 lastLasting = k;
-        for (std::size_t k = 0; k < expansion.size(); ++k) {
-            const auto child = static_cast<unsigned char>(expansion[k]);
-            if (lifetime_[child] != kLasting)
+        for (std::size_t k = 0; k < size; ++k) {
+            const auto child = static_cast<unsigned char>(bytes[k]);
+            if (lifetime[child] != kLasting)
                 continue;
-            const std::size_t j = index[child];
+            const std::size_t j = indexOf[child];
             const bool last = k == lastLasting;
-            step[i][j] = std::max<std::int64_t>(step[i][j], last ? 0 : 1);
-            if (bottoms == 0)
+            const std::int64_t weight = last ? 0 : 1;
+            if (weight > anywhereRow[j])
+                anywhereRow[j] = weight;
+            if (bottomRow == nullptr)
                 continue;
-            if (last || k + 1 >= undrawnFrom)
-                step[count + i][count + j] = std::max<std::int64_t>(step[count + i][count + j], 0);
-            else
-                step[count + i][j] = std::max<std::int64_t>(step[count + i][j], 1);
+            if (last || k + 1 >= undrawnFrom) {
+                if (bottomRow[count + j] < 0)
+                    bottomRow[count + j] = 0;
+            } else if (bottomRow[j] < 1) {
+                bottomRow[j] = 1;
+            }
         }
     }
     step[constant][constant] = 0;

@@ -49,7 +49,10 @@ public:
         pen = to;
     }
 
+    bool WantsMoves() const override { return wantsMoves; }
+
     std::vector<Stroke> strokes;
+    bool wantsMoves = true;
     Point pen;
     int penWidth = 0;
     Colour penColour = 0;

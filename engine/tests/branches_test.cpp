@@ -209,7 +209,7 @@ TEST(BranchStack, KeepsItsStatesInOrderWhenGrowingBeyondItsRoom)
     EXPECT_EQ(stack.Pop(), nullptr);
     stack.Reserve(3);
     for (std::int32_t i = 0; i < 100; ++i)
-        stack.Push({ { i, -i }, 0.5 * i, i, i % 11 });
+        stack.Push({ i, 0.5 * i, -i, i, i % 11 });
     BranchStack other;
     other.Swap(stack);
     EXPECT_EQ(stack.Depth(), 0u);
@@ -217,7 +217,8 @@ TEST(BranchStack, KeepsItsStatesInOrderWhenGrowingBeyondItsRoom)
     for (std::int32_t i = 99; i >= 0; --i) {
         const SavedTurtle* const saved = other.Pop();
         ASSERT_NE(saved, nullptr);
-        EXPECT_EQ(saved->at, (Point { i, -i }));
+        EXPECT_EQ(saved->x, i);
+        EXPECT_EQ(saved->y, -i);
         EXPECT_EQ(saved->degrees, 0.5 * i);
         EXPECT_EQ(saved->slot, i);
         EXPECT_EQ(saved->colourCode, i % 11);
@@ -228,7 +229,8 @@ TEST(BranchStack, KeepsItsStatesInOrderWhenGrowingBeyondItsRoom)
 TEST(Turtle, BracketsDoNothingOnceTheWalkStopped)
 {
     // The second step would pass 2^62 and stops the walk; the "]"s then restore nothing,
-    // neither the state saved before (heading 0) nor one saved after.
+    // neither the state saved before (heading 0) nor one saved after, but each still takes
+    // its state off the stack.
     constexpr std::int64_t kLimit = std::int64_t { 1 } << 62;
     RecordingSurface surface;
     Turtle turtle(surface, { { kLimit - 1024, 0 }, 1000, 90.0, kBlack, kBlack });
@@ -238,6 +240,7 @@ TEST(Turtle, BracketsDoNothingOnceTheWalkStopped)
     EXPECT_EQ(turtle.Position(), (Point { kLimit, 0 }));
     EXPECT_EQ(turtle.Heading(), -90.0);
     EXPECT_EQ(surface.strokes.size(), 1u);
+    EXPECT_EQ(turtle.BranchDepth(), 0u);
 }
 
 TEST(Turtle, BracketsRestorePositionHeadingAndColourAndMoveThePen)

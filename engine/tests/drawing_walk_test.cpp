@@ -105,23 +105,29 @@ const std::vector<CurveCase> kCurves {
     { "colours", "F", Rules({ { "F", "1F+2F-3F-F4+F" } }), 90.0, 7 },
 };
 
+class PassingWalkCurve : public ::testing::TestWithParam<CurveCase> { };
+
 // Every curve, with several step lengths and starts inside, at the edge and far outside.
-TEST(PassingWalk, CurvesDrawAsThePlainWalk)
+TEST_P(PassingWalkCurve, CurvesDrawAsThePlainWalk)
 {
+    const CurveCase& curve = GetParam();
     const std::vector<std::pair<std::int32_t, std::int32_t>> starts { { 10, 600 }, { 500, 325 },
         { -3000, 200 }, { 999, 649 }, { 400, -100000 }, { -2000000000, 2000000000 } };
-    for (const CurveCase& curve : kCurves)
-        for (const std::int32_t displacement : { 2, 3, 5, 7 })
-            for (const auto& [x0, y0] : starts) {
-                SCOPED_TRACE(std::string(curve.name) + " D " + std::to_string(displacement)
-                    + " from " + std::to_string(x0) + ", " + std::to_string(y0));
-                const FractalJob job { x0, y0, displacement, curve.iterations, curve.axiom,
-                    curve.rules, curve.angle, kBlack, kBlack };
-                ExpectSameAsPlainWalk(job);
-                if (HasFailure())
-                    return;
-            }
+    for (const std::int32_t displacement : { 2, 3, 5, 7 })
+        for (const auto& [x0, y0] : starts) {
+            SCOPED_TRACE(std::string(curve.name) + " D " + std::to_string(displacement) + " from "
+                + std::to_string(x0) + ", " + std::to_string(y0));
+            const FractalJob job { x0, y0, displacement, curve.iterations, curve.axiom, curve.rules,
+                curve.angle, kBlack, kBlack };
+            ExpectSameAsPlainWalk(job);
+            if (HasFailure())
+                return;
+        }
 }
+
+// One entry per curve, so that the curves run side by side.
+INSTANTIATE_TEST_SUITE_P(Curves, PassingWalkCurve, ::testing::ValuesIn(kCurves),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Deeper generations with the sizes DrawFractal uses; most of them lies outside and is passed.
 TEST(PassingWalk, DeepCurvesPassMostSymbols)
@@ -360,6 +366,31 @@ TEST(PassingWalk, SurfacesThatSeeBeyondTheirAreaGetEveryLine)
     const FractalJob job { -5000, 600, 2, 8, "F", kKoch, 90.0, kBlack, kBlack };
     DrawFractal(measured, job, {}, WalkMode::PassOutsideAtAnySize);
     EXPECT_EQ(measured.lines, GenerationSymbolCounts(job.axiom, job.rules, job.iterations)['F']);
+}
+
+TEST(PassingWalk, SurfacesWithoutUseForMovesGetTheSameLinesAndNoMoves)
+{
+    // Moves by "G", by "]" and by passing over what lies outside, in both walks.
+    const FractalJob jobs[] {
+        { 500, 640, 4, 7, "X", Rules({ { "X", "F+[[X]-X]-F[-FX]+X" }, { "F", "FF" } }), 25.0,
+            kBlack, kWhite, 90.0 },
+        { 900, 300, 3, 7, "F", Rules({ { "F", "F+G-F-F+GF" }, { "G", "GG" } }), 90.0, kBlack,
+            kBlack },
+    };
+    for (const FractalJob& job : jobs)
+        for (const WalkMode mode : { WalkMode::Plain, WalkMode::PassOutsideAtAnySize }) {
+            RecordingSurface all;
+            RecordingSurface linesOnly;
+            linesOnly.wantsMoves = false;
+            DrawFractal(all, job, {}, mode);
+            DrawFractal(linesOnly, job, {}, mode);
+            std::vector<RecordingSurface::Stroke> lines;
+            for (const RecordingSurface::Stroke& stroke : all.strokes)
+                if (stroke.drawn)
+                    lines.push_back(stroke);
+            EXPECT_LT(lines.size(), all.strokes.size());
+            EXPECT_EQ(linesOnly.strokes, lines);
+        }
 }
 
 } // namespace

@@ -189,23 +189,30 @@ INSTANTIATE_TEST_SUITE_P(Iterations, RewritingHugeIterations,
             "FY" }),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(Rewriting, GrowingRulesReportTheBudgetBeforeDrawing)
-{
-    struct Case {
-        const char* name;
-        std::string axiom;
-        TRules rules;
-        std::int32_t iterations;
-        bool fits;
-    };
+struct BudgetCase {
+    const char* name;
+    std::string axiom;
+    TRules rules;
+    std::int32_t iterations;
+    bool fits;
+};
 
-    // One "+" rule doubling the signs 27 times makes 2^27 symbols in one generation.
+// One "+" rule doubling the signs `count` times.
+TRules Doubling(int count)
+{
     TRules doubling;
-    for (int i = 0; i < 27; ++i)
+    for (int i = 0; i < count; ++i)
         doubling.push_back({ "\"++\"", "+", "++" });
-    const TRules doubling25(doubling.begin(), doubling.begin() + 25);
+    return doubling;
+}
+
+std::vector<BudgetCase> BudgetCases()
+{
+    // 27 doublings make 2^27 symbols in one generation.
+    const TRules doubling = Doubling(27);
+    const TRules doubling25 = Doubling(25);
     const TRules aroundTheLine = Rules({ { "F", "GFG" } });
-    const std::vector<Case> cases {
+    return {
         { "kochMost", "F", Rules({ { "F", "F+F-F-F+F" } }), 2147483647, false },
         { "koch14", "F", Rules({ { "F", "F+F-F-F+F" } }), 14, true },
         { "oneMorePerGeneration", "X", Rules({ { "X", "XF" } }), 2147483647, false },
@@ -226,25 +233,32 @@ TEST(Rewriting, GrowingRulesReportTheBudgetBeforeDrawing)
         { "turnsAfterTheOnlyLine", "F+", doubling25, 14000000, true },
         { "moveAroundTwoLines", "FF", aroundTheLine, 17000000, false },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const DefinitionError error = CheckRewritingBudget(c.axiom, c.rules, c.iterations);
-        const DefinitionError expected = c.fits
-            ? DefinitionError {}
-            : DefinitionError { kBudgetMessage, ErrorKind::DefinitionText };
-        EXPECT_EQ(error, expected);
-        if (!c.fits) {
-            // Drawing anyway draws nothing but the cleared surface, and streams nothing.
-            Bitmap drawn(8, 6);
-            Bitmap cleared(8, 6);
-            DrawFractal(drawn, 2, 2, 2, c.iterations, c.axiom, c.rules, 90.0, kWhite, kBlack);
-            ClearDrawing(cleared, kBlack);
-            EXPECT_TRUE(drawn == cleared);
-            EXPECT_FALSE(ExpandGeneration(
-                c.axiom, c.rules, c.iterations, [](std::string_view) { return true; }));
-        }
+}
+
+class RewritingBudget : public ::testing::TestWithParam<BudgetCase> { };
+
+TEST_P(RewritingBudget, GrowingRulesReportTheBudgetBeforeDrawing)
+{
+    const BudgetCase& c = GetParam();
+    const DefinitionError error = CheckRewritingBudget(c.axiom, c.rules, c.iterations);
+    const DefinitionError expected = c.fits
+        ? DefinitionError {}
+        : DefinitionError { kBudgetMessage, ErrorKind::DefinitionText };
+    EXPECT_EQ(error, expected);
+    if (!c.fits) {
+        // Drawing anyway draws nothing but the cleared surface, and streams nothing.
+        Bitmap drawn(8, 6);
+        Bitmap cleared(8, 6);
+        DrawFractal(drawn, 2, 2, 2, c.iterations, c.axiom, c.rules, 90.0, kWhite, kBlack);
+        ClearDrawing(cleared, kBlack);
+        EXPECT_TRUE(drawn == cleared);
+        EXPECT_FALSE(ExpandGeneration(
+            c.axiom, c.rules, c.iterations, [](std::string_view) { return true; }));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rules, RewritingBudget, ::testing::ValuesIn(BudgetCases()),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Rewriting, NothingIsBuiltAtZeroIterations)
 {

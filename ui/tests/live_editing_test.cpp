@@ -88,6 +88,8 @@ Bitmap DrawnByDraw(const QStringList& lines, const QStringList& boxes = {})
 
 } // namespace
 
+// The tables of rows, each in a window of its own, are classes of their own: CTest runs each
+// class as one entry, and so side by side.
 class LiveEditingTest : public QObject {
     Q_OBJECT
 
@@ -97,16 +99,34 @@ private slots:
     void typingRedrawsOnceAfterTheLastKey();
     void boxesRedrawToo();
     void laterEditCancelsEarlierRedraw();
-    void faultWhileTyping_data();
-    void faultWhileTyping();
     void markGoesAtTheNextEdit();
-    void drawUnchangedWithTheOptionOn_data();
-    void drawUnchangedWithTheOptionOn();
-    void stepIterations_data();
-    void stepIterations();
     void stepIterationsFinishesABoxEdit_data();
     void stepIterationsFinishesABoxEdit();
     void highlighterLeavesTheTextUnchanged();
+};
+
+class LiveEditingFaultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void faultWhileTyping_data();
+    void faultWhileTyping();
+};
+
+class LiveEditingDrawTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drawUnchangedWithTheOptionOn_data();
+    void drawUnchangedWithTheOptionOn();
+};
+
+class LiveEditingStepTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stepIterations_data();
+    void stepIterations();
 };
 
 // Without the option an edit draws nothing and there is no status line; Draw marks nothing.
@@ -220,7 +240,7 @@ void LiveEditingTest::laterEditCancelsEarlierRedraw()
     QVERIFY(!(window.imDraw->Picture() == blank));
 }
 
-void LiveEditingTest::faultWhileTyping_data()
+void LiveEditingFaultTest::faultWhileTyping_data()
 {
     QTest::addColumn<QStringList>("definition");
     QTest::addColumn<QStringList>("boxes"); // x0, y0, D
@@ -261,7 +281,7 @@ void LiveEditingTest::faultWhileTyping_data()
 
 // The picture keeps the last good drawing; no dialog; the cursor, the selection and the
 // focus stay where they were.
-void LiveEditingTest::faultWhileTyping()
+void LiveEditingFaultTest::faultWhileTyping()
 {
     QFETCH(QStringList, definition);
     QFETCH(QStringList, boxes);
@@ -332,7 +352,7 @@ void LiveEditingTest::markGoesAtTheNextEdit()
     QVERIFY(window.lbFault->text().isEmpty());
 }
 
-void LiveEditingTest::drawUnchangedWithTheOptionOn_data()
+void LiveEditingDrawTest::drawUnchangedWithTheOptionOn_data()
 {
     QTest::addColumn<QStringList>("definition");
     QTest::addColumn<QStringList>("boxes");
@@ -355,7 +375,7 @@ void LiveEditingTest::drawUnchangedWithTheOptionOn_data()
 // Draw pressed right after an edit, before the pause has ended, in a window with the option
 // and in one without: the same dialog, focus, boxes and picture. With the option the fault is
 // also shown under the box, and no redraw follows the Draw.
-void LiveEditingTest::drawUnchangedWithTheOptionOn()
+void LiveEditingDrawTest::drawUnchangedWithTheOptionOn()
 {
     QFETCH(QStringList, definition);
     QFETCH(QStringList, boxes);
@@ -418,7 +438,7 @@ void LiveEditingTest::drawUnchangedWithTheOptionOn()
     QCOMPARE(window.lbFault->MarkedLine().value_or(-1), markedLine);
 }
 
-void LiveEditingTest::stepIterations_data()
+void LiveEditingStepTest::stepIterations_data()
 {
     QTest::addColumn<bool>("live");
     QTest::addColumn<QStringList>("definition");
@@ -455,7 +475,7 @@ void LiveEditingTest::stepIterations_data()
         false);
 }
 
-void LiveEditingTest::stepIterations()
+void LiveEditingStepTest::stepIterations()
 {
     QFETCH(bool, live);
     QFETCH(QStringList, definition);
@@ -579,7 +599,13 @@ void LiveEditingTest::highlighterLeavesTheTextUnchanged()
 
 } // namespace ramivex::testing
 
+using ramivex::testing::LiveEditingDrawTest;
+using ramivex::testing::LiveEditingFaultTest;
+using ramivex::testing::LiveEditingStepTest;
 using ramivex::testing::LiveEditingTest;
 RAMIVEX_REGISTER_TEST(LiveEditingTest);
+RAMIVEX_REGISTER_TEST(LiveEditingFaultTest);
+RAMIVEX_REGISTER_TEST(LiveEditingDrawTest);
+RAMIVEX_REGISTER_TEST(LiveEditingStepTest);
 
 #include "live_editing_test.moc"

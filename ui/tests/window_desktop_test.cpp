@@ -88,6 +88,9 @@ void WindowDesktopTest::installedIcon()
     }
     const QIcon icon = InstalledIcon(data);
     QCOMPARE(icon.availableSizes(), (QList<QSize> { { 48, 48 }, { 64, 64 } }));
+    // The build tree has the icons but no data folder beside them.
+    QCOMPARE(InstalledIcon(folder.FilePath(QStringLiteral("share/not-made"))).availableSizes(),
+        icon.availableSizes());
 
     WindowUnderTest test;
     QCOMPARE(test.window->windowIcon().availableSizes(),

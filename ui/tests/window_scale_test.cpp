@@ -115,6 +115,14 @@ private slots:
     void areaShowsPictureWhole();
     void onePixelLinesStayVisible_data();
     void onePixelLinesStayVisible();
+};
+
+// Each row renders a window of its own twice: a class of its own, so that CTest runs it beside
+// the others.
+class WindowFrameScaleTest : public QObject {
+    Q_OBJECT
+
+private slots:
     void framesShowOnEverySide_data();
     void framesShowOnEverySide();
 };
@@ -258,7 +266,7 @@ void WindowScaleTest::onePixelLinesStayVisible()
         BrightestGreen(shown, y, static_cast<int>(60 * scale), static_cast<int>(78 * scale)), 0);
 }
 
-void WindowScaleTest::framesShowOnEverySide_data()
+void WindowFrameScaleTest::framesShowOnEverySide_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<qreal>("scale");
@@ -272,7 +280,7 @@ void WindowScaleTest::framesShowOnEverySide_data()
 // Every framed control shows its frame on all four sides at the screen's scale, also where its
 // logical edges fall between device pixels (the definition box at 1.25 lies at 1032.5,
 // 248.75); the definition box's frame there has the very colour it has at a scale of 1.
-void WindowScaleTest::framesShowOnEverySide()
+void WindowFrameScaleTest::framesShowOnEverySide()
 {
     QFETCH(QString, name);
     QFETCH(qreal, scale);
@@ -301,7 +309,9 @@ void WindowScaleTest::framesShowOnEverySide()
 
 } // namespace ramivex::testing
 
+using ramivex::testing::WindowFrameScaleTest;
 using ramivex::testing::WindowScaleTest;
 RAMIVEX_REGISTER_TEST(WindowScaleTest);
+RAMIVEX_REGISTER_TEST(WindowFrameScaleTest);
 
 #include "window_scale_test.moc"
