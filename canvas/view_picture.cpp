@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <cmath>
 #include <vector>
 
 namespace ramivex {
@@ -69,6 +70,75 @@ public:
             inPieces_ = true;
         }
         return mask_.get();
+    }
+
+    bool StrokeCoverage(const std::vector<double>& lines, double width, int planeWidth,
+        int planeHeight, std::vector<AlphaPlane>& strokes) override
+    {
+        cairo_surface_t* surface
+            = cairo_image_surface_create(CAIRO_FORMAT_A8, planeWidth, planeHeight);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return false;
+        }
+        cairo_t* cairo = cairo_create(surface);
+        cairo_set_antialias(cairo, CAIRO_ANTIALIAS_DEFAULT);
+        cairo_set_line_width(cairo, width);
+        cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cairo, CAIRO_LINE_JOIN_BEVEL);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        // Runs of lines that continue one another are one stroke, as Line makes them. Each is
+        // stroked alone, taken out of the plane and cleared from it.
+        std::size_t first = 0;
+        while (first + 3 < lines.size()) {
+            std::size_t end = first + 4;
+            int count = 1;
+            while (end + 3 < lines.size() && count < kLongRun && lines[end] == lines[end - 2]
+                && lines[end + 1] == lines[end - 1]) {
+                end += 4;
+                ++count;
+            }
+            double low[2] = { lines[first], lines[first + 1] };
+            double high[2] = { low[0], low[1] };
+            cairo_move_to(cairo, lines[first], lines[first + 1]);
+            for (std::size_t i = first; i < end; i += 4) {
+                cairo_line_to(cairo, lines[i + 2], lines[i + 3]);
+                for (int axis = 0; axis < 2; ++axis) {
+                    low[axis] = std::min(low[axis], lines[i + 2 + static_cast<std::size_t>(axis)]);
+                    high[axis]
+                        = std::max(high[axis], lines[i + 2 + static_cast<std::size_t>(axis)]);
+                }
+            }
+            cairo_stroke(cairo);
+            cairo_surface_flush(surface);
+            // Half the width around the lines, and a pixel for the rounding.
+            const double reach = width / 2 + 1;
+            AlphaPlane stroke;
+            stroke.left = std::clamp(static_cast<int>(std::floor(low[0] - reach)), 0, planeWidth);
+            stroke.top = std::clamp(static_cast<int>(std::floor(low[1] - reach)), 0, planeHeight);
+            const int right
+                = std::clamp(static_cast<int>(std::ceil(high[0] + reach)), 0, planeWidth);
+            const int bottom
+                = std::clamp(static_cast<int>(std::ceil(high[1] + reach)), 0, planeHeight);
+            stroke.width = std::max(right - stroke.left, 0);
+            stroke.height = std::max(bottom - stroke.top, 0);
+            stroke.alpha.resize(
+                static_cast<std::size_t>(stroke.width) * static_cast<std::size_t>(stroke.height));
+            for (int row = 0; row < stroke.height; ++row) {
+                unsigned char* from
+                    = data + static_cast<std::ptrdiff_t>(stroke.top + row) * stride + stroke.left;
+                std::copy_n(from, stroke.width,
+                    stroke.alpha.begin() + static_cast<std::ptrdiff_t>(row) * stroke.width);
+                std::fill_n(from, stroke.width, 0);
+            }
+            cairo_surface_mark_dirty(surface);
+            strokes.push_back(std::move(stroke));
+            first = end;
+        }
+        cairo_destroy(cairo);
+        cairo_surface_destroy(surface);
+        return true;
     }
 
     void Finish()

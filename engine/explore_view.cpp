@@ -226,11 +226,65 @@ bool ExploreGeneration(const GenerationMap& map, std::int32_t iterations, Walk& 
         });
 }
 
-// A subtree's samples, with its start at sample (-left, -top) of the footprint.
+// Sparse footprints hold coverage at this many fine positions across a pixel, and as many
+// down: a stamp places the subtree within half of one of them.
+constexpr int kFine = 8;
+
+// Sums of a stroke's coverage at fine positions over boxes: entry (x, y) of the table holds
+// the sum over the fine positions above and left of (x, y) of the stroke's part of the plane,
+// so that any box sums from four entries.
+struct CoverageSums {
+    explicit CoverageSums(const AlphaPlane& fine)
+        : left(fine.left)
+        , top(fine.top)
+        , width(fine.width)
+        , height(fine.height)
+        , table(
+              static_cast<std::size_t>(fine.width + 1) * static_cast<std::size_t>(fine.height + 1))
+    {
+        const auto across = static_cast<std::size_t>(width + 1);
+        for (int y = 0; y < height; ++y) {
+            int row = 0;
+            for (int x = 0; x < width; ++x) {
+                row += fine.alpha[static_cast<std::size_t>(y * width + x)];
+                table[static_cast<std::size_t>(y + 1) * across + static_cast<std::size_t>(x + 1)]
+                    = table[static_cast<std::size_t>(y) * across + static_cast<std::size_t>(x + 1)]
+                    + row;
+            }
+        }
+    }
+
+    // The sum over the fine positions [x1, x2) x [y1, y2) of the plane.
+    int Box(int x1, int y1, int x2, int y2) const
+    {
+        x1 = std::clamp(x1 - left, 0, width);
+        x2 = std::clamp(x2 - left, 0, width);
+        y1 = std::clamp(y1 - top, 0, height);
+        y2 = std::clamp(y2 - top, 0, height);
+        const auto at = [this](int x, int y) {
+            return table[static_cast<std::size_t>(y) * static_cast<std::size_t>(width + 1)
+                + static_cast<std::size_t>(x)];
+        };
+        return at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1);
+    }
+
+    int left;
+    int top;
+    int width;
+    int height;
+    std::vector<int> table;
+};
+
+// A subtree's samples, with its start at sample (-left, -top) of the footprint; or, for a
+// sparse one, the coverage of each of its strokes in a plane of fine positions, kFine per
+// pixel, with its start at fine position (-left, -top).
 struct Footprint {
     SampleBits bits;
     int left = 0;
     int top = 0;
+    int fineWidth = 0;
+    int fineHeight = 0;
+    std::vector<CoverageSums> strokes;
 };
 
 // A subtree and the heading it is entered with, as the bits of the heading.
@@ -426,6 +480,106 @@ private:
     SampleBits& bits_;
 };
 
+// Gathers the lines of one subtree from (0, 0) at a heading as a view at `viewScale` draws
+// them (a subtree below the detail as one line), at `finePerStep` fine positions per step
+// with its start at `start`.
+class CoverageWalk {
+public:
+    CoverageWalk(PathSummaries& summaries, const FractalJob& job, double heading,
+        Coordinate viewScale, Coordinate finePerStep, Vector2 start, std::vector<double>& lines)
+        : turtle_(job)
+        , summaries_(summaries)
+        , viewScale_(viewScale)
+        , scale_(finePerStep)
+        , start_(start)
+        , lines_(lines)
+    {
+        turtle_.heading = heading;
+    }
+
+    bool Symbols(const char* symbols, std::size_t count)
+    {
+        turtle_.Walk(
+            symbols, count, [this](const Vector2& from, const Vector2& to) { Draw(from, to); });
+        return true;
+    }
+
+    GenerationMap::Enter Decide(unsigned char symbol, std::int32_t depth)
+    {
+        const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
+        if (summary == nullptr || !summary->balanced)
+            return GenerationMap::Enter::Yes;
+        const Coordinate radius = summary->radius * viewScale_;
+        if (radius >= (summary->hasMove ? kDetailPixels / 4 : kDetailPixels))
+            return GenerationMap::Enter::Yes;
+        const Direction& heading = turtle_.Heading();
+        const Vector2 first = Rotate(summary->firstLine, heading);
+        const Vector2 last = Rotate(summary->lastLine, heading);
+        const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
+        const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
+        turtle_.Pass(*summary);
+        if (summary->hasLine)
+            Draw(from, to);
+        return GenerationMap::Enter::Passed;
+    }
+
+private:
+    void Draw(const Vector2& from, const Vector2& to)
+    {
+        lines_.insert(lines_.end(),
+            { static_cast<double>(from.x * scale_ + start_.x),
+                static_cast<double>(from.y * scale_ + start_.y),
+                static_cast<double>(to.x * scale_ + start_.x),
+                static_cast<double>(to.y * scale_ + start_.y) });
+    }
+
+    PathTurtle turtle_;
+    PathSummaries& summaries_;
+    Coordinate viewScale_;
+    Coordinate scale_;
+    Vector2 start_;
+    std::vector<double>& lines_;
+};
+
+// a * b / 255, rounded, as the compositing of cairo's images rounds it.
+int MultiplyBytes(int a, int b)
+{
+    const int t = a * b + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+// The coverage in pixels of a sparse footprint's strokes laid over one another, as strokes
+// drawn one by one cover each other, with the pixels' grid moved `column` and `row` fine
+// positions left and up: for the subtree's start at that fine position of a pixel.
+AlphaPlane Downsampled(const Footprint& footprint, int column, int row)
+{
+    AlphaPlane plane;
+    plane.width = (footprint.fineWidth + column + kFine - 1) / kFine;
+    plane.height = (footprint.fineHeight + row + kFine - 1) / kFine;
+    plane.alpha.resize(
+        static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height));
+    for (const CoverageSums& stroke : footprint.strokes) {
+        if (stroke.width == 0 || stroke.height == 0)
+            continue;
+        const int x1 = (stroke.left + column) / kFine;
+        const int x2 = (stroke.left + stroke.width - 1 + column) / kFine;
+        const int y1 = (stroke.top + row) / kFine;
+        const int y2 = (stroke.top + stroke.height - 1 + row) / kFine;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) {
+                const int sum = stroke.Box(x * kFine - column, y * kFine - row,
+                    (x + 1) * kFine - column, (y + 1) * kFine - row);
+                const int covered = (sum + kFine * kFine / 2) / (kFine * kFine);
+                if (covered == 0)
+                    continue;
+                std::uint8_t& held = plane.alpha[static_cast<std::size_t>(y * plane.width + x)];
+                held = static_cast<std::uint8_t>(
+                    std::min(255, covered + MultiplyBytes(held, 255 - covered)));
+            }
+    }
+    return plane;
+}
+
 // The drawing of a view: the sink of the expansion and the question asked before each
 // subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
 // colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
@@ -472,12 +626,19 @@ public:
             return Pass(*summary);
         }
         const bool dense = pieces_ && Dense(*summary, radius);
-        if (dense && radius < kStampPixels && summary->hasLine
-            && (!turtle_.ColourMode() || summary->lastCode < 0) && Stamp(symbol, depth, *summary))
+        const bool oneColour = !turtle_.ColourMode() || summary->lastCode < 0;
+        if (dense && radius < kStampPixels && summary->hasLine && oneColour
+            && Stamp(symbol, depth, *summary, false))
             return Pass(*summary);
         // Gaps that moves leave between lines show down to a fraction of a pixel.
-        if (radius >= (summary->hasMove ? kDetailPixels / 4 : kDetailPixels))
+        if (radius >= (summary->hasMove ? kDetailPixels / 4 : kDetailPixels)) {
+            // Subtrees that branch are many strokes apart, each costly on its own.
+            if (pieces_ && summary->hasBranch && !dense && view_.scale < kSparseStep
+                && radius < kSparseStampPixels && summary->hasLine && oneColour
+                && Stamp(symbol, depth, *summary, true))
+                return Pass(*summary);
             return GenerationMap::Enter::Yes;
+        }
         ++statistics.subtreesDrawnAsLines;
         // From the start of its first line to the end of its last: moves before and after
         // draw nothing.
@@ -542,13 +703,18 @@ private:
     }
 
     static constexpr Coordinate kDenseLength = 64;
+    // Sparse subtrees are stamped only where their steps are this short, in pixels: there
+    // the pieces below the detail, not exactly placed lines, make up their picture.
+    static constexpr Coordinate kSparseStep = 0.25L;
     // The square of a sample's side.
     static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
 
     // Stamps the subtree that starts here from its footprint; false where it has none: the
     // first time a subtree is met it is drawn as usual, the second time its footprint is
     // made, and past kMostFootprints no more are.
-    bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    // A sparse subtree is stamped from its coverage as strokes.
+    bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary,
+        bool sparse)
     {
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
@@ -563,7 +729,10 @@ private:
         if (found->second == nullptr) {
             if (used_ >= kMostFootprints)
                 return false;
-            const auto make = [&] { return MakeFootprint(symbol, depth, summary); };
+            const auto make = [&] {
+                return sparse ? MakeCoverage(symbol, depth, summary)
+                              : MakeFootprint(symbol, depth, summary);
+            };
             found->second = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
             if (found->second == nullptr) {
                 made_.push_back(std::make_unique<Footprint>(make()));
@@ -572,6 +741,20 @@ private:
             ++used_;
         }
         const Footprint& footprint = *found->second;
+        if (sparse) {
+            if (footprint.strokes.empty())
+                return false;
+            const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kFine)
+                + footprint.left;
+            const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kFine)
+                + footprint.top;
+            const auto column = static_cast<int>(((x % kFine) + kFine) % kFine);
+            const auto row = static_cast<int>(((y % kFine) + kFine) % kFine);
+            ++statistics.subtreesStamped;
+            mask->Composite(Phase(footprint, column, row), static_cast<int>((x - column) / kFine),
+                static_cast<int>((y - row) / kFine), turtle_.ColourOf(turtle_.code));
+            return true;
+        }
         constexpr Coordinate kSamples = SampleBits::kSamples;
         const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
         const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
@@ -607,6 +790,47 @@ private:
         return footprint;
     }
 
+    // The coverage of a sparse subtree as the sink strokes it, at each fine position of its
+    // start: where its strokes overlap they cover each other as strokes drawn one by one do.
+    Footprint MakeCoverage(
+        unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    {
+        const Coordinate scale = view_.scale * kFine;
+        const Vector2 centre = Rotate(summary.centre, turtle_.Heading());
+        // The disc and half a line's width around it, and a fine position for the rounding.
+        const Coordinate reach = summary.radius * scale + kFine / 2 + 2;
+        Footprint footprint;
+        footprint.left = static_cast<int>(std::floor(centre.x * scale - reach));
+        footprint.top = static_cast<int>(std::floor(centre.y * scale - reach));
+        const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
+        std::vector<double> lines;
+        CoverageWalk walk(summaries_, job_, turtle_.heading, view_.scale, scale,
+            { -static_cast<Coordinate>(footprint.left), -static_cast<Coordinate>(footprint.top) },
+            lines);
+        Explore(map_, walk, symbol, depth);
+        std::vector<AlphaPlane> strokes;
+        if (sink_.StrokeCoverage(lines, kFine, side, side, strokes)) {
+            footprint.fineWidth = side;
+            footprint.fineHeight = side;
+            for (const AlphaPlane& stroke : strokes)
+                footprint.strokes.emplace_back(stroke);
+        }
+        return footprint;
+    }
+
+    // The coverage of a sparse footprint in pixels for its start at fine position (column,
+    // row) of a pixel, made when first needed.
+    const AlphaPlane& Phase(const Footprint& footprint, int column, int row)
+    {
+        std::vector<AlphaPlane>& planes = phases_[&footprint];
+        if (planes.empty())
+            planes.resize(kFine * kFine);
+        AlphaPlane& plane = planes[static_cast<std::size_t>(row * kFine + column)];
+        if (plane.alpha.empty())
+            plane = Downsampled(footprint, column, row);
+        return plane;
+    }
+
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
     static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
 
@@ -623,6 +847,8 @@ private:
     std::unordered_map<FootprintKey, const Footprint*, FootprintKeyHash> footprints_;
     std::size_t used_ = 0; // footprints stamped from
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
+    // Per sparse footprint, its coverage in pixels for each fine position of its start.
+    std::unordered_map<const Footprint*, std::vector<AlphaPlane>> phases_;
 };
 
 // The box of the drawn lines, from a box of points known to be on lines: a subtree is

@@ -107,6 +107,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
         if (child == '[' || child == ']') {
             whole.symbols = SaturatingAdd(whole.symbols, 1);
             if (child == '[') {
+                whole.hasBranch = true;
                 trunks.push_back({ at, turn, direction, code });
                 continue;
             }
@@ -142,6 +143,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
         }
         whole.symbols = SaturatingAdd(whole.symbols, part.symbols);
         whole.hasMove = whole.hasMove || part.hasMove;
+        whole.hasBranch = whole.hasBranch || part.hasBranch;
         if (part.hasLine) {
             if (!whole.hasLine) {
                 const Vector2 first = Rotate(part.firstLine, direction);

@@ -68,6 +68,7 @@ public:
         std::int8_t lineCode = -1;
         bool hasLine = false;
         bool hasMove = false; // a "G": gaps between lines
+        bool hasBranch = false; // a "[": lines that go on from an earlier point
         // False when the subtree, or one inside it, restores more states than it saved or
         // leaves some saved: then nothing else of the summary holds.
         bool balanced = true;

@@ -41,6 +41,7 @@ SampleBits SampleBits::Trimmed(int& left, int& top) const
 PieceMask::PieceMask(std::uint32_t* pixels, int width, int height, int stride)
     : pixels_(pixels)
     , width_(width)
+    , height_(height)
     , stride_(stride)
     , bits_(width * SampleBits::kSamples, height * SampleBits::kSamples)
     , dirty_(static_cast<std::size_t>(height) * static_cast<std::size_t>(bits_.WordsPerRow()))
@@ -59,6 +60,49 @@ void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)
 {
     Use(colour);
     bits_.Or(footprint, x, y, [this](int row, int word) { Touch(row, word); });
+}
+
+namespace {
+
+// a * b / 255, rounded, as the compositing of cairo's images rounds it.
+int MultiplyBytes(int a, int b)
+{
+    const int t = a * b + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+} // namespace
+
+void PieceMask::Composite(const AlphaPlane& plane, int x, int y, Colour colour)
+{
+    // Pending pieces of this colour and the plane blend in either order.
+    Use(colour);
+    const int ink[3] = { RedOf(colour), GreenOf(colour), BlueOf(colour) };
+    const int top = std::max(y, 0);
+    const int bottom = std::min(y + plane.height, height_);
+    const int left = std::max(x, 0);
+    const int right = std::min(x + plane.width, width_);
+    for (int row = top; row < bottom; ++row) {
+        const std::uint8_t* cover
+            = &plane.alpha[static_cast<std::size_t>(row - y) * static_cast<std::size_t>(plane.width)
+                + static_cast<std::size_t>(left - x)];
+        std::uint32_t* line = pixels_ + static_cast<std::ptrdiff_t>(row) * stride_;
+        for (int column = left; column < right; ++column) {
+            const int covered = *cover++;
+            if (covered == 0)
+                continue;
+            const std::uint32_t old = line[column];
+            std::uint32_t blended = 0xFF000000u;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int shift = 16 - 8 * channel;
+                const int was = static_cast<int>((old >> shift) & 0xFF);
+                const int now = std::min(
+                    255, MultiplyBytes(ink[channel], covered) + MultiplyBytes(was, 255 - covered));
+                blended |= static_cast<std::uint32_t>(now) << shift;
+            }
+            line[column] = blended;
+        }
+    }
 }
 
 void PieceMask::Use(Colour colour)

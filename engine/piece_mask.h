@@ -70,6 +70,17 @@ private:
     std::vector<std::uint64_t> bits_;
 };
 
+// How much of each pixel of a small picture some lines cover, 0 (none) to 255 (all), in
+// rows `width` bytes apart; its pixel (0, 0) at (left, top) of a larger plane where it is part
+// of one.
+struct AlphaPlane {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
 // The pieces of a picture in ARGB32 (32-bit pixels 0xAARRGGBB with premultiplied alpha, all
 // opaque): pieces of one colour gather as coverage, and Flush blends each touched pixel
 // towards that colour by the share of its samples covered, as one stroke of all of them
@@ -85,6 +96,10 @@ public:
     // A footprint with its sample (0, 0) at sample (x, y) of the picture.
     void Stamp(const SampleBits& footprint, int x, int y, Colour colour);
 
+    // Blends the colour given into the picture by `plane`'s coverage, with its pixel (0, 0) at
+    // pixel (x, y) of the picture, as a stroke that covers that much of each pixel would.
+    void Composite(const AlphaPlane& plane, int x, int y, Colour colour);
+
     void Flush();
 
     bool Pending() const { return !touched_.empty(); }
@@ -96,6 +111,7 @@ private:
 
     std::uint32_t* pixels_;
     int width_;
+    int height_;
     int stride_;
     SampleBits bits_;
     Colour colour_ = 0;

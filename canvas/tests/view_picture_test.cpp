@@ -185,6 +185,24 @@ TEST(ViewPicture, RandomRuleSetsDrawAsTheFullWalk)
     }
 }
 
+// Plants so deep that their whole view is made of twigs far below a pixel: their small
+// subtrees, which branch, are stamped from the coverage of their strokes.
+TEST(ViewPicture, DeepPlantsDrawAsTheFullWalk)
+{
+    const std::pair<const char*, std::int32_t> plants[]
+        = { { "fractal-plant.rvl", 9 }, { "twig-tree.rvl", 9 } };
+    for (const auto& [name, iterations] : plants)
+        for (const Colour draw : { kBlack, kWhite }) {
+            FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / name).string());
+            job.iterations = iterations;
+            job.drawColour = draw;
+            SCOPED_TRACE(std::string(name) + " in " + std::to_string(draw));
+            const ExploreView whole = Whole(job, 200, 130);
+            ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
+            ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 2, 0.5, 0.3)));
+        }
+}
+
 // The same with branches and a heading: subtrees that save and restore the turtle are
 // passed over and drawn as one line by their summaries. Random rules also make the "dashes
 // of dashes" that the fuzzer meets (round 109 here differs in 0.53 % of the pixels, with or
