@@ -727,8 +727,10 @@ private:
             return false;
         }
         if (found->second == nullptr) {
-            if (used_ >= kMostFootprints)
+            if (used_ >= kMostFootprints || (sparse && coverageUsed_ >= kMostCoverageFootprints))
                 return false;
+            if (sparse)
+                ++coverageUsed_;
             const auto make = [&] {
                 return sparse ? MakeCoverage(symbol, depth, summary)
                               : MakeFootprint(symbol, depth, summary);
@@ -809,12 +811,20 @@ private:
             lines);
         Explore(map_, walk, symbol, depth);
         std::vector<AlphaPlane> strokes;
-        if (sink_.StrokeCoverage(lines, kFine, side, side, strokes)) {
-            footprint.fineWidth = side;
-            footprint.fineHeight = side;
-            for (const AlphaPlane& stroke : strokes)
-                footprint.strokes.emplace_back(stroke);
-        }
+        if (lines.size() / 4 > kMostCoverageLines
+            || !sink_.StrokeCoverage(lines, kFine, side, side, strokes))
+            return footprint;
+        std::size_t cells = 0;
+        for (const AlphaPlane& stroke : strokes)
+            cells += static_cast<std::size_t>(stroke.width + 1)
+                * static_cast<std::size_t>(stroke.height + 1);
+        // One too large to keep is drawn as usual.
+        if (cells > kMostCoverageCells)
+            return footprint;
+        footprint.fineWidth = side;
+        footprint.fineHeight = side;
+        for (const AlphaPlane& stroke : strokes)
+            footprint.strokes.emplace_back(stroke);
         return footprint;
     }
 
@@ -833,6 +843,10 @@ private:
 
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
     static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
+    // Sparse footprints: at most this many per view, of at most this many lines and sums.
+    static constexpr std::size_t kMostCoverageFootprints = 256;
+    static constexpr std::size_t kMostCoverageLines = 4096;
+    static constexpr std::size_t kMostCoverageCells = std::size_t { 1 } << 15;
 
     const GenerationMap& map_;
     const FractalJob& job_;
@@ -846,6 +860,7 @@ private:
     // Per subtree and heading: null when met once, else its footprint.
     std::unordered_map<FootprintKey, const Footprint*, FootprintKeyHash> footprints_;
     std::size_t used_ = 0; // footprints stamped from
+    std::size_t coverageUsed_ = 0; // of them sparse
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
     // Per sparse footprint, its coverage in pixels for each fine position of its start.
     std::unordered_map<const Footprint*, std::vector<AlphaPlane>> phases_;
