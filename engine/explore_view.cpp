@@ -420,18 +420,22 @@ std::size_t FootprintStore::Size() const
 
 namespace {
 
-// Draws one subtree from (0, 0) at a heading into a footprint of samples: its pieces down
-// to a sample (an eighth of a pixel), so that stamping the footprint where the subtree lies
-// is within a sample and a half of drawing it.
-class FootprintWalk {
+// Walks one subtree from (0, 0) at a heading as a view draws it: a subtree whose disc is
+// below `detailRadius` (a quarter of it where it holds moves), measured at `detailScale` per
+// step, is drawn as one line from its first line to its last. Each line goes to `draw` at
+// `outScale` per step with the subtree's start at `start`.
+template <class DrawLine> class SubtreeLineWalk {
 public:
-    FootprintWalk(PathSummaries& summaries, const FractalJob& job, double heading,
-        Coordinate samplesPerStep, Vector2 start, SampleBits& bits)
+    SubtreeLineWalk(PathSummaries& summaries, const FractalJob& job, double heading,
+        Coordinate detailScale, Coordinate detailRadius, Coordinate outScale, Vector2 start,
+        DrawLine draw)
         : turtle_(job)
         , summaries_(summaries)
-        , scale_(samplesPerStep)
+        , detailScale_(detailScale)
+        , detailRadius_(detailRadius)
+        , scale_(outScale)
         , start_(start)
-        , bits_(bits)
+        , draw_(std::move(draw))
     {
         turtle_.heading = heading;
     }
@@ -448,8 +452,8 @@ public:
         const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
-        const Coordinate radius = summary->radius * scale_;
-        if (radius >= (summary->hasMove ? kDetailSamples / 4 : kDetailSamples))
+        const Coordinate radius = summary->radius * detailScale_;
+        if (radius >= (summary->hasMove ? detailRadius_ / 4 : detailRadius_))
             return GenerationMap::Enter::Yes;
         const Direction& heading = turtle_.Heading();
         const Vector2 first = Rotate(summary->firstLine, heading);
@@ -463,90 +467,22 @@ public:
     }
 
 private:
-    static constexpr Coordinate kDetailSamples = 1.0L;
-
     void Draw(const Vector2& from, const Vector2& to)
     {
-        bits_.Line(static_cast<double>(from.x * scale_ + start_.x),
+        draw_(static_cast<double>(from.x * scale_ + start_.x),
             static_cast<double>(from.y * scale_ + start_.y),
             static_cast<double>(to.x * scale_ + start_.x),
-            static_cast<double>(to.y * scale_ + start_.y), [](int, int) {});
+            static_cast<double>(to.y * scale_ + start_.y));
     }
 
     PathTurtle turtle_;
     PathSummaries& summaries_;
+    Coordinate detailScale_;
+    Coordinate detailRadius_;
     Coordinate scale_;
     Vector2 start_;
-    SampleBits& bits_;
+    DrawLine draw_;
 };
-
-// Gathers the lines of one subtree from (0, 0) at a heading as a view at `viewScale` draws
-// them (a subtree below the detail as one line), at `finePerStep` fine positions per step
-// with its start at `start`.
-class CoverageWalk {
-public:
-    CoverageWalk(PathSummaries& summaries, const FractalJob& job, double heading,
-        Coordinate viewScale, Coordinate finePerStep, Vector2 start, std::vector<double>& lines)
-        : turtle_(job)
-        , summaries_(summaries)
-        , viewScale_(viewScale)
-        , scale_(finePerStep)
-        , start_(start)
-        , lines_(lines)
-    {
-        turtle_.heading = heading;
-    }
-
-    bool Symbols(const char* symbols, std::size_t count)
-    {
-        turtle_.Walk(
-            symbols, count, [this](const Vector2& from, const Vector2& to) { Draw(from, to); });
-        return true;
-    }
-
-    GenerationMap::Enter Decide(unsigned char symbol, std::int32_t depth)
-    {
-        const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
-        if (summary == nullptr || !summary->balanced)
-            return GenerationMap::Enter::Yes;
-        const Coordinate radius = summary->radius * viewScale_;
-        if (radius >= (summary->hasMove ? kDetailPixels / 4 : kDetailPixels))
-            return GenerationMap::Enter::Yes;
-        const Direction& heading = turtle_.Heading();
-        const Vector2 first = Rotate(summary->firstLine, heading);
-        const Vector2 last = Rotate(summary->lastLine, heading);
-        const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
-        const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
-        turtle_.Pass(*summary);
-        if (summary->hasLine)
-            Draw(from, to);
-        return GenerationMap::Enter::Passed;
-    }
-
-private:
-    void Draw(const Vector2& from, const Vector2& to)
-    {
-        lines_.insert(lines_.end(),
-            { static_cast<double>(from.x * scale_ + start_.x),
-                static_cast<double>(from.y * scale_ + start_.y),
-                static_cast<double>(to.x * scale_ + start_.x),
-                static_cast<double>(to.y * scale_ + start_.y) });
-    }
-
-    PathTurtle turtle_;
-    PathSummaries& summaries_;
-    Coordinate viewScale_;
-    Coordinate scale_;
-    Vector2 start_;
-    std::vector<double>& lines_;
-};
-
-// a * b / 255, rounded, as the compositing of cairo's images rounds it.
-int MultiplyBytes(int a, int b)
-{
-    const int t = a * b + 0x80;
-    return ((t >> 8) + t) >> 8;
-}
 
 // The coverage in pixels of a sparse footprint's strokes laid over one another, as strokes
 // drawn one by one cover each other, with the pixels' grid moved `column` and `row` fine
@@ -779,9 +715,14 @@ private:
         footprint.top = static_cast<int>(std::floor(centre.y * scale - reach));
         const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
         footprint.bits = SampleBits(side, side);
-        FootprintWalk walk(summaries_, job_, turtle_.heading, scale,
+        // Its pieces down to a sample (an eighth of a pixel), so that stamping the footprint
+        // where the subtree lies is within a sample and a half of drawing it.
+        SampleBits& bits = footprint.bits;
+        SubtreeLineWalk walk(summaries_, job_, turtle_.heading, scale, 1.0L, scale,
             { -static_cast<Coordinate>(footprint.left), -static_cast<Coordinate>(footprint.top) },
-            footprint.bits);
+            [&bits](double x1, double y1, double x2, double y2) {
+                bits.Line(x1, y1, x2, y2, [](int, int) {});
+            });
         Explore(map_, walk, symbol, depth);
         // Stamped often: only the samples set.
         int left = 0;
@@ -806,9 +747,11 @@ private:
         footprint.top = static_cast<int>(std::floor(centre.y * scale - reach));
         const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
         std::vector<double> lines;
-        CoverageWalk walk(summaries_, job_, turtle_.heading, view_.scale, scale,
+        SubtreeLineWalk walk(summaries_, job_, turtle_.heading, view_.scale, kDetailPixels, scale,
             { -static_cast<Coordinate>(footprint.left), -static_cast<Coordinate>(footprint.top) },
-            lines);
+            [&lines](double x1, double y1, double x2, double y2) {
+                lines.insert(lines.end(), { x1, y1, x2, y2 });
+            });
         Explore(map_, walk, symbol, depth);
         std::vector<AlphaPlane> strokes;
         if (lines.size() / 4 > kMostCoverageLines

@@ -62,17 +62,6 @@ void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)
     bits_.Or(footprint, x, y, [this](int row, int word) { Touch(row, word); });
 }
 
-namespace {
-
-// a * b / 255, rounded, as the compositing of cairo's images rounds it.
-int MultiplyBytes(int a, int b)
-{
-    const int t = a * b + 0x80;
-    return ((t >> 8) + t) >> 8;
-}
-
-} // namespace
-
 void PieceMask::Composite(const AlphaPlane& plane, int x, int y, Colour colour)
 {
     // Pending pieces of this colour and the plane blend in either order.

@@ -70,6 +70,13 @@ private:
     std::vector<std::uint64_t> bits_;
 };
 
+// a * b / 255 for bytes, rounded as the compositing of cairo's images rounds it.
+inline int MultiplyBytes(int a, int b)
+{
+    const int t = a * b + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
 // How much of each pixel of a small picture some lines cover, 0 (none) to 255 (all), in
 // rows `width` bytes apart; its pixel (0, 0) at (left, top) of a larger plane where it is part
 // of one.
