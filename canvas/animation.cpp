@@ -65,6 +65,30 @@ const AnimationFrames::Still* AnimationFrames::StillOf(
     return &still;
 }
 
+bool AnimationFrames::DrawGrowing(
+    std::int32_t generation, double t, const ProgressCallback& progress, DrawOutcome& outcome)
+{
+    if (stageGeneration_ != generation) {
+        stage_.reset();
+        stageGeneration_ = -1;
+        stage_ = GrowthStage::Of(job_, generation);
+        stageGeneration_ = generation;
+    }
+    if (!stage_)
+        return false;
+    const FractalJob job = stage_->At(t);
+    PathBox box;
+    if (WholePathBox(job, stage_->State(), box, progress) == DrawOutcome::Cancelled) {
+        outcome = DrawOutcome::Cancelled;
+        return true;
+    }
+    outcome = DrawInto(pixels_, job,
+        { .view = WholeView(box, request_.width, request_.height),
+            .progress = progress,
+            .rewriting = &stage_->State() });
+    return true;
+}
+
 DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
 {
     const FramePlace place = PlaceOfFrame(request_.kind, job_.iterations, index, request_.frames);
@@ -86,17 +110,23 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
             request.lines = LinesAtFraction(lines_, place.numerator, place.denominator);
         return DrawInto(pixels_, job_, request);
     }
+    if (place.numerator == 0) {
+        const Still* still = StillOf(place.generation, place.generation + 1, progress);
+        if (still == nullptr)
+            return DrawOutcome::Cancelled;
+        pixels_ = still->pixels;
+        return DrawOutcome::Finished;
+    }
+    const double t = static_cast<double>(place.numerator) / static_cast<double>(place.denominator);
+    if (DrawOutcome outcome = DrawOutcome::Finished;
+        DrawGrowing(place.generation, t, progress, outcome))
+        return outcome;
     const Still* from = StillOf(place.generation, place.generation + 1, progress);
     if (from == nullptr)
         return DrawOutcome::Cancelled;
-    if (place.numerator == 0) {
-        pixels_ = from->pixels;
-        return DrawOutcome::Finished;
-    }
     const Still* to = StillOf(place.generation + 1, place.generation, progress);
     if (to == nullptr)
         return DrawOutcome::Cancelled;
-    const double t = static_cast<double>(place.numerator) / static_cast<double>(place.denominator);
     const auto weight = static_cast<std::uint32_t>(std::lround(t * t * (3 - 2 * t) * 256));
     for (std::size_t i = 0; i < pixels_.size(); ++i) {
         const std::uint32_t a = from->pixels[i];

@@ -3,19 +3,24 @@
 #include "canvas/view_bands.h"
 #include "engine/drawing_area.h"
 #include "engine/explore_view.h"
+#include "engine/growth.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ramivex {
 
 // What an animation shows of a job, frame by frame, as explore views.
 //
-// Grow: the generations from 0 to the job's iterations, each in its whole view. A frame at a
-// whole generation is that generation's whole view, pixel for pixel; a frame between
-// generations g and g + 1 (at g + t) blends g's whole view into g + 1's, eased (the weight
-// of g + 1 is 3t^2 - 2t^3, so the change starts and ends gently).
+// Grow: the generations from 0 to the job's iterations. A frame at a whole generation is that
+// generation's whole view, pixel for pixel; a frame between generations g and g + 1 (at
+// g + t) draws generation g + 1 with what the last rewriting added opened by the fraction t
+// (GrowthStage: its turns by t of the angle, its steps grown from a straight step as long as
+// the one they replace), in the whole view of that path: the view goes from g's whole view
+// to g + 1's without a jump. Where the rules leave no room for the codes GrowthStage needs,
+// the frame blends g's whole view into g + 1's instead (the weight of g + 1 is 3t^2 - 2t^3).
 //
 // Draw-on: the final generation's whole view, its first lines drawn: frame at fraction p
 // draws the first floor(p * lines) of the lines (LinesAtFraction), the last frame all of
@@ -77,6 +82,11 @@ private:
     const Still* StillOf(
         std::int32_t generation, std::int32_t keep, const ProgressCallback& progress);
 
+    // Draws the frame at `generation` + t (0 < t < 1) through its growth stage; false where
+    // the stage has none, `outcome` then untouched.
+    bool DrawGrowing(
+        std::int32_t generation, double t, const ProgressCallback& progress, DrawOutcome& outcome);
+
     // Draws `request` of `job` as the renderer draws a still PNG, into `into`.
     DrawOutcome DrawInto(
         std::vector<std::uint32_t>& into, const FractalJob& job, const ViewRequest& request);
@@ -86,8 +96,11 @@ private:
     AnimationRequest request_;
     BandEdges edges_;
     std::vector<std::uint32_t> pixels_;
-    // Grow: the two generations drawn last.
+    // Grow: the two generations drawn last, and the stage from the generation drawn last
+    // (none where it has none).
     Still stills_[2];
+    std::int32_t stageGeneration_ = -1;
+    std::optional<GrowthStage> stage_;
     // Draw-on: the final generation's whole view and lines, once known.
     bool placed_ = false;
     ExploreView whole_;
