@@ -21,12 +21,16 @@
 //           iterations, as --animate grow writes it (frames on every core, VP9 on one),
 //           into a temporary file that is thrown away
 //   draw-on the slowest of 60 draw-on frames of dragon 40 at 1000 x 650
+//   grow    the median and slowest frame of Koch growing from 0 to 20 iterations and of the
+//           plant from 0 to 12, at 1000 x 650 on every core, 15 frames a generation as the
+//           window plays them
+// `--animation` runs the video, draw-on and grow measurements alone.
 //
-// Goals, one core: the nearest line under 50 ms; whole views, the zoom and Fit under 100 ms and 64
-// MB; the poster under 2 s; the bush's documents under 64 MB of memory, the SVG under 20 MB; deep
-// views grow at most linearly with the iterations; every sample's whole view at every iteration
-// count under 100 ms, its poster under 1 s; the video under 30 s and 128 MB;
-// every draw-on frame under 50 ms.
+// Goals: grow frames of Koch under 16 ms and of the plant under 33 ms (median). One core: the
+// nearest line under 50 ms; whole views, the zoom and Fit under 100 ms and 64 MB; the poster under
+// 2 s; the bush's documents under 64 MB of memory, the SVG under 20 MB; deep views grow at most
+// linearly with the iterations; every sample's whole view at every iteration count under 100 ms,
+// its poster under 1 s; the video under 30 s and 128 MB; every draw-on frame under 50 ms.
 
 #include "canvas/animation.h"
 #include "canvas/view_bands.h"
@@ -259,6 +263,43 @@ double SlowestDrawOnFrame(const FractalJob& job, int frames)
     return slowest;
 }
 
+// The median and slowest of the frames of `job` growing, 15 a generation at 1000 x 650, in
+// seconds.
+std::pair<double, double> GrowFrameTimes(const FractalJob& job)
+{
+    const Rewriting rewriting(job.axiom, job.rules, job.iterations);
+    const int frames = 15 * job.iterations + 1;
+    AnimationFrames animation(job, rewriting,
+        { AnimationKind::Grow, kDrawingWidth, kDrawingHeight, frames, Smoothing::Antialiased,
+            UsableCores() });
+    std::vector<double> times;
+    for (int index = 0; index < frames; ++index) {
+        const auto start = std::chrono::steady_clock::now();
+        animation.Draw(index);
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return { times[times.size() / 2], times.back() };
+}
+
+void AnimationMeasurements()
+{
+    Report(
+        "video webm 1920x1080 grow koch 0-20",
+        [] { WriteVideo(Koch(20), AnimationKind::Grow, 300, VideoFormat::WebM); }, 30,
+        "< 30 s, < 128 MB");
+    std::printf("%-34s %9.3f s   (goal < 0.050 s)\n", "draw-on dragon 40 slowest frame",
+        SlowestDrawOnFrame(Dragon(40), 60));
+    const std::pair<const char*, FractalJob> grows[]
+        = { { "grow koch 0-20", Koch(20) }, { "grow plant 0-12", Plant(12) } };
+    for (const auto& [name, job] : grows) {
+        const auto [median, slowest] = GrowFrameTimes(job);
+        std::printf("%-34s %9.4f s median, %.4f s slowest (goal median < %s)\n", name, median,
+            slowest, job.iterations == 20 ? "0.016 s" : "0.033 s");
+    }
+}
+
 // The drawings of the posters and of the nearest line.
 std::vector<std::pair<const char*, FractalJob>> NearestDrawings()
 {
@@ -370,6 +411,10 @@ int main(int argc, char** argv)
         Sweep();
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--animation") == 0) {
+        AnimationMeasurements();
+        return 0;
+    }
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
     const std::pair<const char*, FractalJob> wholes[] = { { "whole koch 20", Koch(20) },
         { "whole dragon 40", Dragon(40) }, { "whole hilbert 20", Hilbert(20) },
@@ -461,11 +506,6 @@ int main(int argc, char** argv)
     Report(
         "fit koch 5 (fits)", [] { (void)FitToArea(Koch(5)); }, 0.1);
 
-    Report(
-        "video webm 1920x1080 grow koch 0-20",
-        [] { WriteVideo(Koch(20), AnimationKind::Grow, 300, VideoFormat::WebM); }, 30,
-        "< 30 s, < 128 MB");
-    std::printf("%-34s %9.3f s   (goal < 0.050 s)\n", "draw-on dragon 40 slowest frame",
-        SlowestDrawOnFrame(Dragon(40), 60));
+    AnimationMeasurements();
     return 0;
 }

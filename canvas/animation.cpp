@@ -73,19 +73,42 @@ bool AnimationFrames::DrawGrowing(
         stageGeneration_ = -1;
         stage_ = GrowthStage::Of(job_, generation);
         stageGeneration_ = generation;
+        stagePlaced_ = false;
     }
     if (!stage_)
         return false;
-    const FractalJob job = stage_->At(t);
-    PathBox box;
-    if (WholePathBox(job, stage_->State(), box, progress) == DrawOutcome::Cancelled) {
-        outcome = DrawOutcome::Cancelled;
-        return true;
+    outcome = DrawOutcome::Cancelled;
+    const auto boxAt = [this, &progress](double at, PathBox& box) {
+        return WholePathBox(stage_->At(at), stage_->State(), box, progress)
+            == DrawOutcome::Finished;
+    };
+    if (!stagePlaced_) {
+        // Where generation g draws nothing, or a single point, the whole view of the frames
+        // would blow the first sprouts up to the picture's size: they grow in g + 1's.
+        PathBox start;
+        if (!boxAt(0, start))
+            return true;
+        fixedView_.reset();
+        if (start.empty || (start.low.x == start.high.x && start.low.y == start.high.y)) {
+            PathBox end;
+            if (!boxAt(1, end))
+                return true;
+            fixedView_ = WholeView(end, request_.width, request_.height);
+        }
+        stagePlaced_ = true;
     }
-    outcome = DrawInto(pixels_, job,
-        { .view = WholeView(box, request_.width, request_.height),
-            .progress = progress,
-            .rewriting = &stage_->State() });
+    const FractalJob job = stage_->At(t);
+    ExploreView view;
+    if (fixedView_) {
+        view = *fixedView_;
+    } else {
+        PathBox box;
+        if (!boxAt(t, box))
+            return true;
+        view = WholeView(box, request_.width, request_.height);
+    }
+    outcome = DrawInto(
+        pixels_, job, { .view = view, .progress = progress, .rewriting = &stage_->State() });
     return true;
 }
 

@@ -19,7 +19,9 @@ namespace ramivex {
 // g + t) draws generation g + 1 with what the last rewriting added opened by the fraction t
 // (GrowthStage: its turns by t of the angle, its steps grown from a straight step as long as
 // the one they replace), in the whole view of that path: the view goes from g's whole view
-// to g + 1's without a jump. Where the rules leave no room for the codes GrowthStage needs,
+// to g + 1's without a jump. Where generation g draws nothing or a single point (an axiom
+// "X"), every frame up to g + 1 is in g + 1's whole view, so that the path grows from that
+// point. Where the rules leave no room for the codes GrowthStage needs,
 // the frame blends g's whole view into g + 1's instead (the weight of g + 1 is 3t^2 - 2t^3).
 //
 // Draw-on: the final generation's whole view, its first lines drawn: frame at fraction p
@@ -101,6 +103,9 @@ private:
     Still stills_[2];
     std::int32_t stageGeneration_ = -1;
     std::optional<GrowthStage> stage_;
+    // Whether the stage's view is known, and the view of all its frames where one holds.
+    bool stagePlaced_ = false;
+    std::optional<ExploreView> fixedView_;
     // Draw-on: the final generation's whole view and lines, once known.
     bool placed_ = false;
     ExploreView whole_;

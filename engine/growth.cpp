@@ -84,17 +84,18 @@ std::optional<GrowthStage> GrowthStage::Of(const FractalJob& job, std::int32_t g
         const std::string_view expansion = map.Expansion(symbol);
         if (expansion.size() == 1 && static_cast<unsigned char>(expansion[0]) == symbol)
             continue;
-        std::size_t trunkSteps = 0;
+        // Along the trunk, the children that do what the symbol does (steps for a step, moves
+        // for a move) share its length at t = 0.
+        const SymbolRole own = job.roles[symbol];
+        std::size_t sharing = 0;
         int depth = 0;
         for (const char child : expansion) {
             const SymbolRole role = job.roles.Of(child);
             depth += role == SymbolRole::Push ? 1 : (role == SymbolRole::Pop && depth > 0 ? -1 : 0);
-            if (depth == 0 && Steps(role))
-                ++trunkSteps;
+            if (depth == 0 && Steps(own) && role == own)
+                ++sharing;
         }
-        const double trunkFrom = Steps(job.roles[symbol]) && trunkSteps > 0
-            ? 1.0 / static_cast<double>(trunkSteps)
-            : 0.0;
+        const double trunkFrom = sharing > 0 ? 1.0 / static_cast<double>(sharing) : 0.0;
         std::string codesOf;
         codesOf.reserve(expansion.size());
         depth = 0;
@@ -104,8 +105,8 @@ std::optional<GrowthStage> GrowthStage::Of(const FractalJob& job, std::int32_t g
                 ++depth;
             else if (role == SymbolRole::Pop && depth > 0)
                 --depth;
-            const int code
-                = codeOf(static_cast<unsigned char>(child), depth == 0 ? trunkFrom : 0.0);
+            const int code = codeOf(
+                static_cast<unsigned char>(child), depth == 0 && role == own ? trunkFrom : 0.0);
             if (code < 0)
                 return std::nullopt;
             codesOf.push_back(static_cast<char>(code));

@@ -15,11 +15,12 @@ namespace ramivex {
 // rewriting added opened by the fraction t. Each symbol of generation g that the rules rewrite
 // stands for its replacement, in which:
 // - every turn turns by t times the angle ("|" by t times 180 degrees);
-// - every step and move is a + (1 - a) t long, where a = 1 / n along the replacement's trunk
-//   (outside the brackets it opens) when the symbol rewritten is itself a step or a move and
-//   that trunk holds n steps and moves: at t = 0 the replacement is one straight step as long
-//   as the symbol. Elsewhere a = 0: new branches, and what a symbol that takes no step (as "X")
-//   is rewritten to, grow from nothing.
+// - every step and move is a + (1 - a) t long. Where the symbol rewritten is a step and its
+//   replacement's trunk (outside the brackets it opens) holds n steps, a = 1 / n for those: at
+//   t = 0 the replacement is one straight step as long as the symbol (and likewise for a
+//   move and the moves of its trunk). Everywhere else a = 0: new branches, moves among a
+//   step's steps, and what a symbol that takes no step (as "X") is rewritten to grow from
+//   nothing.
 // What generation g held already (the symbols no rule rewrites, and the brackets and colour
 // codes of the replacements) keeps its full steps and turns. At t = 0 the path is that of
 // generation g, at t = 1 that of generation g + 1, both exactly.
