@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/explore_controller.h"
 #include "ui/explore_navigation.h"
+#include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
@@ -113,7 +114,11 @@ void TfRamivex::CreateExplore()
         "mViewDrawOn", QStringLiteral("Draw On"), &TfRamivex::mViewDrawOnClick, QKeySequence());
     mViewSaveAnimation = item("mViewSaveAnimation", QStringLiteral("Save Animation As ..."),
         &TfRamivex::mViewSaveAnimationClick, QKeySequence());
-    player_ = new AnimationPlayer(*imDraw, this);
+    // The timeline lies in the gap between the drawing area and the window's lower edge.
+    player_ = new AnimationPlayer(*imDraw,
+        LayoutToLogical(QRect { kDrawingArea.left(), kDrawingArea.top() + kDrawingArea.height(),
+            kDrawingArea.width(), kClientHeight - kDrawingArea.top() - kDrawingArea.height() }),
+        this);
     player_->setObjectName(QStringLiteral("player_"));
 
     explore_ = new ExploreController(*imDraw, dialogs_, this);
