@@ -24,14 +24,16 @@ AnimationFrames::AnimationFrames(
     , rewriting_(rewriting)
     , request_(request)
     , edges_(BandsOfRows(request.height, PngBandRows(request.width, request.height)))
+    , growingEdges_(EvenBands(
+          request.height, static_cast<int>(std::clamp(request.threads, 1u, kMostGrowingBands))))
     , pixels_(static_cast<std::size_t>(request.width) * static_cast<std::size_t>(request.height))
 {
 }
 
 AnimationFrames::~AnimationFrames() = default;
 
-DrawOutcome AnimationFrames::DrawInto(
-    std::vector<std::uint32_t>& into, const FractalJob& job, const ViewRequest& request)
+DrawOutcome AnimationFrames::DrawInto(std::vector<std::uint32_t>& into, const FractalJob& job,
+    const ViewRequest& request, const BandEdges& edges)
 {
     into.resize(pixels_.size());
     const auto width = static_cast<std::size_t>(request_.width);
@@ -39,7 +41,7 @@ DrawOutcome AnimationFrames::DrawInto(
         for (int y = 0; y < band.Height(); ++y)
             band.ArgbRow(y, into.data() + static_cast<std::size_t>(band.Top() + y) * width);
     };
-    return DrawViewBands(job, request, request_.smoothing, edges_, request_.threads, finish,
+    return DrawViewBands(job, request, request_.smoothing, edges, request_.threads, finish,
         [](int) { return true; });
 }
 
@@ -58,7 +60,8 @@ const AnimationFrames::Still* AnimationFrames::StillOf(
     if (WholePathBox(job, rewriting, box, progress) == DrawOutcome::Cancelled)
         return nullptr;
     const ExploreView view = WholeView(box, request_.width, request_.height);
-    if (DrawInto(still.pixels, job, { .view = view, .progress = progress, .rewriting = &rewriting })
+    if (DrawInto(still.pixels, job, { .view = view, .progress = progress, .rewriting = &rewriting },
+            edges_)
         == DrawOutcome::Cancelled)
         return nullptr;
     still.generation = generation;
@@ -107,8 +110,8 @@ bool AnimationFrames::DrawGrowing(
             return true;
         view = WholeView(box, request_.width, request_.height);
     }
-    outcome = DrawInto(
-        pixels_, job, { .view = view, .progress = progress, .rewriting = &stage_->State() });
+    outcome = DrawInto(pixels_, job,
+        { .view = view, .progress = progress, .rewriting = &stage_->State() }, growingEdges_);
     return true;
 }
 
@@ -131,7 +134,7 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
             .rewriting = &rewriting_ };
         if (place.numerator < place.denominator)
             request.lines = LinesAtFraction(lines_, place.numerator, place.denominator);
-        return DrawInto(pixels_, job_, request);
+        return DrawInto(pixels_, job_, request, edges_);
     }
     if (place.numerator == 0) {
         const Still* still = StillOf(place.generation, place.generation + 1, progress);

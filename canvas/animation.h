@@ -89,14 +89,20 @@ private:
     bool DrawGrowing(
         std::int32_t generation, double t, const ProgressCallback& progress, DrawOutcome& outcome);
 
-    // Draws `request` of `job` as the renderer draws a still PNG, into `into`.
-    DrawOutcome DrawInto(
-        std::vector<std::uint32_t>& into, const FractalJob& job, const ViewRequest& request);
+    // Draws `request` of `job` into `into` cut at `edges`: at edges_, as the renderer draws
+    // a still PNG.
+    DrawOutcome DrawInto(std::vector<std::uint32_t>& into, const FractalJob& job,
+        const ViewRequest& request, const BandEdges& edges);
 
     FractalJob job_;
     const Rewriting& rewriting_;
     AnimationRequest request_;
     BandEdges edges_;
+    // The frames between generations, which no still has to match, in a band per thread: a
+    // frame of the middle depths takes several times a still's time, as its opened turns
+    // give its subtrees headings that no footprint is shared between.
+    static constexpr unsigned kMostGrowingBands = 8;
+    BandEdges growingEdges_;
     std::vector<std::uint32_t> pixels_;
     // Grow: the two generations drawn last, and the stage from the generation drawn last
     // (none where it has none).

@@ -199,6 +199,7 @@ std::unique_ptr<NewestRequestRunner::Run> AnimationPlayer::StartRun()
 {
     if (!frames_)
         return nullptr;
+    frameClock_.start();
     return std::make_unique<Run>(*frames_, wanted_);
 }
 
@@ -209,6 +210,7 @@ void AnimationPlayer::RunEnded(Run& run)
     if (shown_ >= 0 && run.Index() > shown_ + 1)
         skipped_ += static_cast<std::uint64_t>(run.Index() - shown_ - 1);
     shown_ = run.Index();
+    lastFrameMs_ = static_cast<double>(frameClock_.nsecsElapsed()) / 1e6;
     const QRect device = area_.DeviceRect();
     const QTransform transform
         = QTransform::fromScale(static_cast<double>(device.width()) / kDrawingWidth,

@@ -73,6 +73,10 @@ public:
     // Frames the clock went past while another was drawn.
     std::uint64_t FramesSkipped() const { return skipped_; }
 
+    // The time from the start of the last frame shown to its image handed to the area, in
+    // milliseconds: its drawing on the worker and the way there and back.
+    double LastFrameMs() const { return lastFrameMs_; }
+
     QSlider* Timeline() const { return timeline_; }
 
 signals:
@@ -94,6 +98,8 @@ private:
     QSlider* timeline_;
     QTimer timer_;
     QElapsedTimer clock_;
+    QElapsedTimer frameClock_; // since the frame being drawn was started
+    double lastFrameMs_ = 0;
     qint64 startFrame_ = 0; // the frame at the clock's start
     std::unique_ptr<Rewriting> rewriting_;
     std::unique_ptr<AnimationFrames> frames_;
