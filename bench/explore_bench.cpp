@@ -22,8 +22,8 @@
 //           into a temporary file that is thrown away
 //   draw-on the slowest of 60 draw-on frames of dragon 40 at 1000 x 650
 //   grow    the median and slowest frame of Koch growing from 0 to 20 iterations and of the
-//           plant from 0 to 12, at 1000 x 650 on every core, 15 frames a generation as the
-//           window plays them
+//           plant from 0 to 12, at 1000 x 650 on every core, 15 frames a generation, in a band
+//           per core as the window plays them
 // `--animation` runs the video, draw-on and grow measurements alone.
 //
 // Goals: grow frames of Koch under 16 ms and of the plant under 33 ms (median). One core: the
@@ -271,7 +271,7 @@ std::pair<double, double> GrowFrameTimes(const FractalJob& job)
     const int frames = 15 * job.iterations + 1;
     AnimationFrames animation(job, rewriting,
         { AnimationKind::Grow, kDrawingWidth, kDrawingHeight, frames, Smoothing::Antialiased,
-            UsableCores() });
+            UsableCores(), UsableCores() });
     std::vector<double> times;
     for (int index = 0; index < frames; ++index) {
         const auto start = std::chrono::steady_clock::now();

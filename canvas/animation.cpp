@@ -24,8 +24,8 @@ AnimationFrames::AnimationFrames(
     , rewriting_(rewriting)
     , request_(request)
     , edges_(BandsOfRows(request.height, PngBandRows(request.width, request.height)))
-    , growingEdges_(EvenBands(
-          request.height, static_cast<int>(std::clamp(request.threads, 1u, kMostGrowingBands))))
+    , growingEdges_(EvenBands(request.height,
+          static_cast<int>(std::clamp(request.growingBands, 1u, kMostGrowingBands))))
     , pixels_(static_cast<std::size_t>(request.width) * static_cast<std::size_t>(request.height))
 {
 }
@@ -45,6 +45,20 @@ DrawOutcome AnimationFrames::DrawInto(std::vector<std::uint32_t>& into, const Fr
         [](int) { return true; });
 }
 
+DrawOutcome AnimationFrames::DrawStill(
+    std::int32_t generation, std::vector<std::uint32_t>& into, const ProgressCallback& progress)
+{
+    FractalJob job = job_;
+    job.iterations = generation;
+    const Rewriting rewriting(job.axiom, job.rules, generation);
+    PathBox box;
+    if (WholePathBox(job, rewriting, box, progress) == DrawOutcome::Cancelled)
+        return DrawOutcome::Cancelled;
+    const ExploreView view = WholeView(box, request_.width, request_.height);
+    return DrawInto(
+        into, job, { .view = view, .progress = progress, .rewriting = &rewriting }, edges_);
+}
+
 const AnimationFrames::Still* AnimationFrames::StillOf(
     std::int32_t generation, std::int32_t keep, const ProgressCallback& progress)
 {
@@ -53,16 +67,7 @@ const AnimationFrames::Still* AnimationFrames::StillOf(
             return &still;
     Still& still = stills_[0].generation == keep ? stills_[1] : stills_[0];
     still.generation = -1;
-    FractalJob job = job_;
-    job.iterations = generation;
-    const Rewriting rewriting(job.axiom, job.rules, generation);
-    PathBox box;
-    if (WholePathBox(job, rewriting, box, progress) == DrawOutcome::Cancelled)
-        return nullptr;
-    const ExploreView view = WholeView(box, request_.width, request_.height);
-    if (DrawInto(still.pixels, job, { .view = view, .progress = progress, .rewriting = &rewriting },
-            edges_)
-        == DrawOutcome::Cancelled)
+    if (DrawStill(generation, still.pixels, progress) == DrawOutcome::Cancelled)
         return nullptr;
     still.generation = generation;
     return &still;
@@ -137,6 +142,9 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
         return DrawInto(pixels_, job_, request, edges_);
     }
     if (place.numerator == 0) {
+        // Straight into the frame, where no blend needs the still again.
+        if (stageGeneration_ != place.generation || stage_)
+            return DrawStill(place.generation, pixels_, progress);
         const Still* still = StillOf(place.generation, place.generation + 1, progress);
         if (still == nullptr)
             return DrawOutcome::Cancelled;

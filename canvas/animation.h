@@ -38,6 +38,12 @@ struct AnimationRequest {
     int frames = 2;
     Smoothing smoothing = Smoothing::Antialiased;
     unsigned threads = 1; // the bands of each drawing are drawn on up to this many
+    // The frames between generations, which no still has to match, are cut into this many
+    // bands (at most 8), each drawn with a rewriting state of its own: one per thread where
+    // speed counts (the window's play: at the plant's middle depths the opened turns leave
+    // few footprints to share, and one band takes three times a still's time), one where
+    // memory does (a video).
+    unsigned growingBands = 1;
 };
 
 // Where a frame stands: generation `generation` plus `numerator` / `denominator` of the way
@@ -79,6 +85,10 @@ private:
         std::vector<std::uint32_t> pixels;
     };
 
+    // The whole view of generation `generation` drawn into `into`.
+    DrawOutcome DrawStill(std::int32_t generation, std::vector<std::uint32_t>& into,
+        const ProgressCallback& progress);
+
     // The whole view of generation `generation`, drawn once for the frames that need it,
     // in place of a still other than that of generation `keep`; null when cancelled.
     const Still* StillOf(
@@ -98,14 +108,11 @@ private:
     const Rewriting& rewriting_;
     AnimationRequest request_;
     BandEdges edges_;
-    // The frames between generations, which no still has to match, in a band per thread: a
-    // frame of the middle depths takes several times a still's time, as its opened turns
-    // give its subtrees headings that no footprint is shared between.
     static constexpr unsigned kMostGrowingBands = 8;
-    BandEdges growingEdges_;
+    BandEdges growingEdges_; // of the frames between generations
     std::vector<std::uint32_t> pixels_;
-    // Grow: the two generations drawn last, and the stage from the generation drawn last
-    // (none where it has none).
+    // Grow: the two generations drawn last where frames between them blend them, and the
+    // stage from the generation drawn last (none where it has none).
     Still stills_[2];
     std::int32_t stageGeneration_ = -1;
     std::optional<GrowthStage> stage_;

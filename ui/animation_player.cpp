@@ -122,8 +122,8 @@ void AnimationPlayer::Play(const FractalJob& job, AnimationKind kind)
     background_ = job.backColour;
     rewriting_ = std::make_unique<Rewriting>(job.axiom, job.rules, job.iterations);
     frames_ = std::make_unique<AnimationFrames>(job, *rewriting_,
-        AnimationRequest {
-            kind, kDrawingWidth, kDrawingHeight, count_, Smoothing::Antialiased, UsableCores() });
+        AnimationRequest { kind, kDrawingWidth, kDrawingHeight, count_, Smoothing::Antialiased,
+            UsableCores(), UsableCores() });
     timeline_->setRange(0, count_ - 1);
     timeline_->setValue(0);
     timeline_->show();
