@@ -206,6 +206,8 @@ constexpr std::array kOptions {
             r.view.smoothing = Smoothing::Aliased;
             return std::string();
         } },
+    OptionRow { "--line-width", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewLineWidth(r.view, value); } },
     OptionRow { "--animate", '\0', true,
         [](RenderRequest& r, Value value) { return SetAnimationKind(r.animation, value); } },
     OptionRow { "--frames", '\0', true,
