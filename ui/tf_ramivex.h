@@ -114,6 +114,8 @@ public:
     MenuItem* mViewGrow;
     MenuItem* mViewDrawOn;
     MenuItem* mViewSaveAnimation;
+    MenuItem* mViewThin;
+    MenuItem* mViewWidths;
     MenuItem* mOptionsDrawWhileTyping;
     QMenu* mHelp;
     MenuItem* mHelpLSystems;
@@ -164,6 +166,8 @@ public:
     void mViewGrowClick();
     void mViewDrawOnClick();
     void mViewSaveAnimationClick();
+    void mViewThinClick();
+    void mViewWidthsClick();
     void mHelpLSystemsClick();
     void mHelpHelpClick();
     void mHelpAboutClick();

@@ -113,6 +113,14 @@ void TfRamivex::CreateExplore()
         "mViewDrawOn", QStringLiteral("Draw On"), &TfRamivex::mViewDrawOnClick, QKeySequence());
     mViewSaveAnimation = item("mViewSaveAnimation", QStringLiteral("Save Animation As ..."),
         &TfRamivex::mViewSaveAnimationClick, QKeySequence());
+    // The width of the lines of views, a pair of which one is checked: after every designed
+    // item.
+    mView->addSeparator();
+    mViewThin
+        = item("mViewThin", QStringLiteral("Thin"), &TfRamivex::mViewThinClick, QKeySequence());
+    mViewThin->SetChecked(true);
+    mViewWidths = item("mViewWidths", QStringLiteral("Width from the Definition"),
+        &TfRamivex::mViewWidthsClick, QKeySequence());
     player_ = new AnimationPlayer(*imDraw, this);
     player_->setObjectName(QStringLiteral("player_"));
 
@@ -179,6 +187,22 @@ void TfRamivex::mViewOverviewClick()
     const bool checked = !mViewOverview->Checked();
     mViewOverview->SetChecked(checked);
     explore_->SetOverviewShown(checked);
+}
+
+// Thin lines, one pixel wide, as designed; or each line at the width the definition gives it
+// (its width and width factor lines and "!"), in views, the overview and saved views.
+void TfRamivex::mViewThinClick()
+{
+    mViewThin->SetChecked(true);
+    mViewWidths->SetChecked(false);
+    explore_->SetLineWidths(false);
+}
+
+void TfRamivex::mViewWidthsClick()
+{
+    mViewThin->SetChecked(false);
+    mViewWidths->SetChecked(true);
+    explore_->SetLineWidths(true);
 }
 
 void TfRamivex::mViewDesignedClick()
@@ -279,7 +303,8 @@ void TfRamivex::SaveExplorePicture()
                 return false;
             // A PDF document is titled with the definition file's name, as the renderer's.
             result = WriteViewPicture(stream, format, target.job,
-                { .view = *target.view, .progress = report }, Smoothing::Antialiased, info);
+                { .view = *target.view, .progress = report, .lineWidth = TargetLineWidth(target) },
+                Smoothing::Antialiased, info);
             return result.outcome == DrawOutcome::Finished && result.error.empty();
         });
     if (!result.error.empty()) {
