@@ -115,7 +115,6 @@ void TfRamivex::CreateExplore()
         &TfRamivex::mViewSaveAnimationClick, QKeySequence());
     // The width of the lines of views, a pair of which one is checked: after every designed
     // item.
-    mView->addSeparator();
     mViewThin
         = item("mViewThin", QStringLiteral("Thin"), &TfRamivex::mViewThinClick, QKeySequence());
     mViewThin->SetChecked(true);

@@ -75,6 +75,8 @@ const char* const kInitialMenu
       "  mViewGrow Grow\n"
       "  mViewDrawOn Draw On\n"
       "  mViewSaveAnimation Save Animation As ...\n"
+      "  mViewThin Thin [x]\n"
+      "  mViewWidths Width from the Definition\n"
       "mHelp Help\n"
       "  mHelpLSystems L-Systems\n"
       "  mHelpHelp Help\n"
