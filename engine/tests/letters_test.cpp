@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Definition, LettersColumn,
 // "|" turns as "--" does.
 Lines RandomLettersDefinition(std::mt19937& random)
 {
-    const std::string symbols = "ABCFGX+-|";
+    const std::string symbols = "ABCFGX+-|!";
     const auto text = [&](std::size_t length) {
         std::string result;
         std::size_t open = 0;
