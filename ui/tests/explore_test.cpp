@@ -107,6 +107,7 @@ private slots:
     void failedViewIsReported_data();
     void failedViewIsReported();
     void schemeChangeRedrawsTheView();
+    void widthFromTheDefinitionRedrawsTheView();
     void typingKeepsTheView();
     void branchesAndHeadingAsDrawn();
     void savePictureWhileExploring_data();
@@ -522,6 +523,43 @@ void ExploreTest::schemeChangeRedrawsTheView()
     window_->mOptionsDrawing1->Click();
     Settle();
     QCOMPARE(area_->ExploredImage().pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// View > Thin (checked at the start) draws every line one pixel wide; View > Width from the
+// Definition draws the view again with the width line's first width, zoomed with the view.
+void ExploreTest::widthFromTheDefinitionRedrawsTheView()
+{
+    Start(false);
+    QStringList lines = KochDefinition();
+    lines.append(QStringLiteral("width = 5"));
+    window_->edFractal->SetLines(lines);
+    QVERIFY(window_->mViewThin->Checked());
+    QVERIFY(!window_->mViewWidths->Checked());
+    ShowWhole();
+    const ExploreTarget target = explore_->Target();
+    QCOMPARE(target.job.lineWidth, 5.0);
+    QImage thin;
+    QCOMPARE(DrawExploreImage(thin, target.job, *target.view), DrawOutcome::Finished);
+    QCOMPARE(area_->ExploredImage(), thin);
+
+    window_->mViewWidths->Click();
+    Settle();
+    QVERIFY(window_->mViewWidths->Checked());
+    QVERIFY(!window_->mViewThin->Checked());
+    QImage wide;
+    QCOMPARE(
+        DrawExploreImage(wide, target.job, *target.view, {}, nullptr, 5), DrawOutcome::Finished);
+    QVERIFY(wide != thin);
+    QCOMPARE(area_->ExploredImage(), wide);
+    QCOMPARE(TargetLineWidth(explore_->Target()), 5.0);
+    window_->mViewZoomIn->Click();
+    Settle();
+    QCOMPARE(TargetLineWidth(explore_->Target()), 5.0 * kMenuZoom);
+
+    window_->mViewThin->Click();
+    Settle();
+    QVERIFY(window_->mViewThin->Checked());
+    QCOMPARE(TargetLineWidth(explore_->Target()), 0.0);
 }
 
 // With Draw While Typing an edit keeps exploring in the same view and draws the new drawing.
