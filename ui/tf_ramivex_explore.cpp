@@ -22,6 +22,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <array>
+#include <charconv>
+
 namespace ramivex {
 
 namespace {
@@ -251,8 +254,16 @@ void TfRamivex::mViewCopyClick()
     if (const std::string alphabet = AlphabetArguments(Alphabet()); !alphabet.empty())
         command += ' ' + alphabet;
     const std::string file = sFractalFile.isEmpty() ? "fractal.rvl" : ToUtf8(sFractalFile);
-    command += ' ' + ViewArguments(*line) + " -o " + ShellWord(ProposedPictureName(file)) + ' '
-        + ShellWord(file);
+    command += ' ' + ViewArguments(*line);
+    // Lines at their width: the renderer's with the first width the window draws.
+    if (explore_->LineWidths()) {
+        std::array<char, 32> width {};
+        const auto end = std::to_chars(
+            width.data(), width.data() + width.size(), explore_->Target().job.lineWidth)
+                             .ptr;
+        command += " --line-width " + std::string(width.data(), end);
+    }
+    command += " -o " + ShellWord(ProposedPictureName(file)) + ' ' + ShellWord(file);
     QGuiApplication::clipboard()->setText(FromUtf8(command));
 }
 

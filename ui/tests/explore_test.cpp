@@ -15,6 +15,8 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QMouseEvent>
@@ -552,6 +554,9 @@ void ExploreTest::widthFromTheDefinitionRedrawsTheView()
     QVERIFY(wide != thin);
     QCOMPARE(area_->ExploredImage(), wide);
     QCOMPARE(TargetLineWidth(explore_->Target()), 5.0);
+    // Copy View gives the renderer the same width.
+    window_->mViewCopy->Click();
+    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral(" --line-width 5 -o ")));
     window_->mViewZoomIn->Click();
     Settle();
     QCOMPARE(TargetLineWidth(explore_->Target()), 5.0 * kMenuZoom);
