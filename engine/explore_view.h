@@ -181,7 +181,8 @@ struct ViewRequest {
     std::optional<LineCount> lines = std::nullopt;
     // Above 0: lines are drawn at their width, the first one this many pixels wide
     // (ZoomedLineWidth makes it from the job's) and each "!" multiplying the width by the
-    // job's width factor, but never thinner than one pixel nor wider than kWidestLine; a "["
+    // job's width factor (taken as 1 above 1), but never thinner than one pixel nor wider
+    // than kWidestLine; a "["
     // saves the width and its "]" brings it back. 0: every line is one pixel wide, and the
     // sink never hears of a width.
     double lineWidth = 0;

@@ -19,12 +19,13 @@ namespace {
 
 // The widths in pixels of a view's lines by the number of "!" in force: the first line's
 // times the factor to that power, within 1 and kWidestLine; all 1 for a view of thin lines
-// (a first width of 0).
+// (a first width of 0). A factor above 1 counts as 1: the more "!" in force, the thinner a
+// line, which the walk's reach takes for granted.
 class LineWidths {
 public:
     LineWidths(double first, double factor)
         : first_(std::min(first, kWidestLine))
-        , factor_(factor)
+        , factor_(factor >= 0 ? std::min(factor, 1.0) : kDefaultWidthFactor)
     {
         if (!(first_ > 0))
             return;
@@ -35,8 +36,6 @@ public:
         }
         beyondThin_ = widths_.size() < kTabled;
     }
-
-    bool Thin() const { return widths_.empty(); }
 
     double Of(std::int32_t thinning) const
     {
