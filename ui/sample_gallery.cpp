@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,6 +55,80 @@ QImage ItemImage(const SampleThumbnail& sample, QSize size, qreal ratio, const Q
         box.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, sample.message);
     return image;
 }
+
+// Paints an item as the thumbnail with the file's name in bold below it and then its comment,
+// wrapped on up to two lines and elided after them; a chosen item is framed in the highlight
+// colour, so that its thumbnail keeps its colours.
+class SampleItemDelegate final : public QStyledItemDelegate {
+public:
+    SampleItemDelegate(QSize grid, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , grid_(grid)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return grid_; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        constexpr int kMargin = 6;
+        painter->save();
+        const QRect cell = option.rect;
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const QPalette& palette = option.palette;
+        if (selected) {
+            QColor fill = palette.color(QPalette::Highlight);
+            fill.setAlpha(60);
+            painter->fillRect(cell.adjusted(1, 1, -1, -1), fill);
+            painter->setPen(QPen(palette.color(QPalette::Highlight), 2));
+            painter->drawRect(cell.adjusted(1, 1, -1, -1));
+        }
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const QSize iconSize = SampleGallery::kThumbnailSize;
+        const QRect iconRect(cell.left() + (cell.width() - iconSize.width()) / 2,
+            cell.top() + kMargin, iconSize.width(), iconSize.height());
+        icon.paint(painter, iconRect);
+
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const qsizetype lineEnd = text.indexOf(u'\n');
+        const QString name = lineEnd < 0 ? text : text.left(lineEnd);
+        const QString comment = lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
+        const int width = cell.width() - 2 * kMargin;
+        painter->setPen(palette.color(QPalette::Text));
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        const QFontMetrics boldMetrics(bold);
+        int y = iconRect.bottom() + 4;
+        painter->drawText(QRect(cell.left() + kMargin, y, width, boldMetrics.height()),
+            Qt::AlignHCenter | Qt::AlignTop, boldMetrics.elidedText(name, Qt::ElideMiddle, width));
+        y += boldMetrics.lineSpacing();
+
+        painter->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        QTextLayout layout(comment, option.font);
+        layout.beginLayout();
+        for (int line = 0; line < 2; ++line) {
+            QTextLine textLine = layout.createLine();
+            if (!textLine.isValid())
+                break;
+            textLine.setLineWidth(width);
+            QString shown = comment.mid(textLine.textStart(), textLine.textLength()).trimmed();
+            if (line == 1 && textLine.textStart() + textLine.textLength() < comment.size())
+                shown
+                    = metrics.elidedText(comment.mid(textLine.textStart()), Qt::ElideRight, width);
+            painter->drawText(QRect(cell.left() + kMargin, y, width, metrics.height()),
+                Qt::AlignHCenter | Qt::AlignTop, shown);
+            y += metrics.lineSpacing();
+        }
+        layout.endLayout();
+        painter->restore();
+    }
+
+private:
+    QSize grid_;
+};
 
 } // namespace
 
@@ -140,12 +216,16 @@ SampleGallery::SampleGallery(
     list_->setMovement(QListView::Static);
     list_->setResizeMode(QListView::Adjust);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setWordWrap(true);
     list_->setUniformItemSizes(true);
     list_->setIconSize(kThumbnailSize);
-    const int textHeight = 3 * list_->fontMetrics().lineSpacing();
+    // The name in bold and two lines of the comment below the thumbnail.
+    QFont bold = list_->font();
+    bold.setBold(true);
+    const int textHeight
+        = QFontMetrics(bold).lineSpacing() + 2 * list_->fontMetrics().lineSpacing();
     list_->setGridSize(
-        QSize(kThumbnailSize.width() + 24, kThumbnailSize.height() + textHeight + 16));
+        QSize(kThumbnailSize.width() + 24, kThumbnailSize.height() + textHeight + 20));
+    list_->setItemDelegate(new SampleItemDelegate(list_->gridSize(), list_));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     // Five thumbnails a row and three rows, within the screen.
