@@ -176,14 +176,16 @@ SampleThumbnail DrawSampleThumbnail(const QString& path, const AlphabetOptions& 
     FractalDefinition definition = ReadDefinition(lines, withBoth);
     if (definition.error.IsError())
         definition = ReadDefinition(lines, alphabet);
-    DefinitionError error = definition.error;
+    if (definition.error.IsError()) {
+        sample.message = FromUtf8(definition.error.message);
+        return sample;
+    }
     const ProgressCallback progress = [&stop](std::uint64_t) { return !stop.load(); };
     try {
         const FractalJob job = JobOf(definition, 0, 0, 0, scheme);
-        if (!error.IsError())
-            error = Rewriting(job, Rewriting::Use::Draw, false).Budget();
-        if (error.IsError()) {
-            sample.message = FromUtf8(error.message);
+        if (const DefinitionError budget = Rewriting(job, Rewriting::Use::Draw, false).Budget();
+            budget.IsError()) {
+            sample.message = FromUtf8(budget.message);
             return sample;
         }
         PathBox box;

@@ -225,6 +225,9 @@ void SampleGalleryTest::faultyFilesShowTheirMessage()
             u"angle = 90"_s })));
     QVERIFY(WriteBytes(folder + u"/c-large.rvl"_s, std::string(17 * 1024 * 1024, '#')));
     QVERIFY(WriteBytes(folder + u"/d-empty.rvl"_s, std::string()));
+    QVERIFY(WriteBytes(folder + u"/e-deep.rvl"_s,
+        CrLfFile({ u"axiom = \"F\""_s, u"rules = {\"F\":\"[F]\"}"_s, u"iterations = 6000000"_s,
+            u"angle = 90"_s })));
     QVERIFY(WriteBytes(folder + u"/notes.txt"_s, "not a definition"));
 
     WindowUnderTest test;
@@ -232,7 +235,7 @@ void SampleGalleryTest::faultyFilesShowTheirMessage()
     SampleGallery* gallery = OpenGallery(window);
     QVERIFY(gallery != nullptr);
     const auto& samples = gallery->Samples();
-    QCOMPARE(samples.size(), std::size_t { 4 });
+    QCOMPARE(samples.size(), std::size_t { 5 });
     QCOMPARE(samples[0].name, u"a-good.rvl"_s);
     QVERIFY(samples[0].message.isEmpty());
     QVERIFY(Inked(samples[0].image));
@@ -240,8 +243,9 @@ void SampleGalleryTest::faultyFilesShowTheirMessage()
         u"Missing or invalid axiom definition"_s,
         u"The file \"c-large.rvl\" could not be read: The file is larger than 16 MB."_s,
         u"Missing fractal definition (L-System)"_s,
+        u"Too many iterations: drawing this fractal would need more than 256 MB of memory"_s,
     };
-    for (std::size_t i = 1; i < 4; ++i) {
+    for (std::size_t i = 1; i < 5; ++i) {
         QCOMPARE(samples[i].message, messages[i - 1]);
         QVERIFY(samples[i].image.isNull());
         QCOMPARE(gallery->List()->item(static_cast<int>(i))->toolTip(), messages[i - 1]);
