@@ -153,7 +153,7 @@ QString FirstCommentLine(const QStringList& lines)
 }
 
 SampleThumbnail DrawSampleThumbnail(const QString& path, const AlphabetOptions& alphabet,
-    ColourScheme scheme, QSize size, const std::atomic<bool>& stop)
+    ColourScheme scheme, QSize size, const ProgressCallback& progress)
 {
     SampleThumbnail sample;
     sample.path = path;
@@ -180,7 +180,6 @@ SampleThumbnail DrawSampleThumbnail(const QString& path, const AlphabetOptions& 
         sample.message = FromUtf8(definition.error.message);
         return sample;
     }
-    const ProgressCallback progress = [&stop](std::uint64_t) { return !stop.load(); };
     try {
         const FractalJob job = JobOf(definition, 0, 0, 0, scheme);
         if (const DefinitionError budget = Rewriting(job, Rewriting::Use::Draw, false).Budget();
@@ -252,38 +251,51 @@ SampleGallery::SampleGallery(
     connect(list_, &QListWidget::itemClicked, this, &SampleGallery::Choose);
     connect(list_, &QListWidget::itemActivated, this, &SampleGallery::Choose);
 
-    // The workers take the files in order, one at a time; each view draws in bands of its own.
-    QStringList paths;
-    for (const SampleThumbnail& sample : samples_)
-        paths.append(sample.path);
-    const std::size_t count = samples_.size();
-    const unsigned threads = std::min<unsigned>(UsableCores(), static_cast<unsigned>(count));
-    for (unsigned i = 0; i < threads; ++i) {
-        workers_.emplace_back([this, paths, alphabet, scheme, device, ratio, count] {
-            for (std::size_t index = next_++; index < count && !stop_.load(); index = next_++) {
-                SampleThumbnail thumbnail = DrawSampleThumbnail(
-                    paths[static_cast<qsizetype>(index)], alphabet, scheme, device, stop_);
-                if (stop_.load())
-                    return;
-                thumbnail.image.setDevicePixelRatio(ratio);
-                // Delivered on the dialog's thread; dropped if the dialog is gone by then.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, index, thumbnail = std::move(thumbnail)]() mutable {
-                        Show(index, std::move(thumbnail));
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-    }
+    alphabet_ = alphabet;
+    scheme_ = scheme;
+    for (unsigned i = 0; i < UsableCores() && next_ < samples_.size(); ++i)
+        StartNext();
 }
 
-SampleGallery::~SampleGallery()
+// Each file is drawn by a task of its own, and the next one starts as one ends, so that as
+// many are drawn at once as there are cores; each view draws in bands of its own.
+void SampleGallery::StartNext()
 {
-    stop_.store(true);
-    for (std::thread& worker : workers_)
-        worker.join();
+    const std::size_t index = next_++;
+    auto drawing = std::make_unique<Drawing>();
+    Drawing* const drawn = drawing.get();
+    drawn->index = index;
+    const qreal ratio = devicePixelRatioF();
+    const QSize device(
+        qRound(kThumbnailSize.width() * ratio), qRound(kThumbnailSize.height() * ratio));
+    drawn->task = std::make_unique<WorkerTask>(
+        [drawn, path = samples_[index].path, alphabet = alphabet_, scheme = scheme_, device, ratio](
+            const ProgressCallback& progress) {
+            drawn->result = DrawSampleThumbnail(path, alphabet, scheme, device, progress);
+            drawn->result.image.setDevicePixelRatio(ratio);
+            return true;
+        },
+        [this, drawn] { Ended(*drawn); });
+    drawings_.push_back(std::move(drawing));
 }
+
+// The task has ended: what it wrote is complete. It is kept until the dialog goes, as this
+// runs from the task's own delivery of its end.
+void SampleGallery::Ended(Drawing& drawing)
+{
+    if (drawing.task->Finished())
+        Show(drawing.index, std::move(drawing.result));
+    else
+        Show(drawing.index,
+            SampleThumbnail { samples_[drawing.index].path, samples_[drawing.index].name, {}, {},
+                QStringLiteral("The view could not be drawn: %1.")
+                    .arg(QString::fromLocal8Bit(FailureReason(drawing.task->Failure()))) });
+    if (next_ < samples_.size())
+        StartNext();
+}
+
+// The tasks cancel their work and wait for their threads as they go.
+SampleGallery::~SampleGallery() = default;
 
 void SampleGallery::Show(std::size_t index, SampleThumbnail thumbnail)
 {

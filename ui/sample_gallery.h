@@ -2,6 +2,8 @@
 
 #include "engine/alphabet.h"
 #include "engine/colour.h"
+#include "engine/rewriting.h"
+#include "ui/worker_task.h"
 
 #include <QDialog>
 #include <QImage>
@@ -9,9 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 #include <vector>
 
 class QListWidget;
@@ -43,9 +44,9 @@ QString FirstCommentLine(const QStringList& lines);
 // answering Open's question with Yes turns them on), the file's seed, and the colours of
 // `scheme`. A file that cannot be read, or a definition with a fault, gives the message the
 // window would show for it instead of an image. Safe on any thread; gives up, with neither
-// image nor message, once `stop` is set.
+// image nor message, once `progress` returns false.
 SampleThumbnail DrawSampleThumbnail(const QString& path, const AlphabetOptions& alphabet,
-    ColourScheme scheme, QSize size, const std::atomic<bool>& stop);
+    ColourScheme scheme, QSize size, const ProgressCallback& progress = {});
 
 // View > Samples ...: the definitions of the samples folder as thumbnails, each with its
 // file's name and first comment line, in a window-modal dialog titled "Samples". The
@@ -65,6 +66,9 @@ public:
     // Stops the drawing and waits for the worker threads.
     ~SampleGallery() override;
 
+    SampleGallery(const SampleGallery&) = delete;
+    SampleGallery& operator=(const SampleGallery&) = delete;
+
     // Runs with the path of the file chosen, after the dialog has closed.
     std::function<void(const QString& path)> chosen;
 
@@ -81,6 +85,15 @@ signals:
     void allShown();
 
 private:
+    // One file drawn on a worker: its result is written there and read once the task ended.
+    struct Drawing {
+        std::size_t index = 0;
+        SampleThumbnail result;
+        std::unique_ptr<WorkerTask> task;
+    };
+
+    void StartNext();
+    void Ended(Drawing& drawing);
     void Show(std::size_t index, SampleThumbnail thumbnail);
     void Choose(QListWidgetItem* item);
 
@@ -88,9 +101,10 @@ private:
     std::vector<SampleThumbnail> samples_;
     std::size_t shown_ = 0;
     bool choosing_ = false;
-    std::atomic<bool> stop_ { false };
-    std::atomic<std::size_t> next_ { 0 };
-    std::vector<std::thread> workers_;
+    AlphabetOptions alphabet_;
+    ColourScheme scheme_ {};
+    std::size_t next_ = 0; // the next file to draw
+    std::vector<std::unique_ptr<Drawing>> drawings_;
 };
 
 } // namespace ramivex
