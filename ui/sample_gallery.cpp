@@ -136,8 +136,8 @@ QStringList SampleFiles(const QString& folder)
 {
     const QDir directory(folder);
     QStringList files;
-    for (const QFileInfo& file : directory.entryInfoList({ QStringLiteral("*.rvl") },
-             QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+    for (const QFileInfo& file : directory.entryInfoList(
+             { QStringLiteral("*.rvl") }, QDir::Files, QDir::Name | QDir::IgnoreCase))
         files.append(file.absoluteFilePath());
     return files;
 }

@@ -30,8 +30,9 @@ struct SampleThumbnail {
     QString message; // why there is no image; empty where there is one
 };
 
-// The definition files of `folder` that the gallery shows: its *.rvl files, sorted by name as
-// a file dialog sorts them, as absolute paths. Empty where the folder has none or is missing.
+// The definition files of `folder` that the gallery shows: its *.rvl files but hidden ones,
+// sorted by name as a file dialog sorts them, as absolute paths. Empty where the folder has
+// none or is missing.
 QStringList SampleFiles(const QString& folder);
 
 // The text of the first line of `lines` that is a comment ("#" as its first character after
