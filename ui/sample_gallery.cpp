@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -26,6 +25,13 @@
 namespace ramivex {
 
 namespace {
+
+// The message of a thumbnail whose drawing ended with `failure`, as the explore view's.
+QString FailureMessage(const std::exception_ptr& failure)
+{
+    return QStringLiteral("The view could not be drawn: %1.")
+        .arg(QString::fromLocal8Bit(FailureReason(failure)));
+}
 
 // The item's text: the file's name, and its comment below it.
 QString ItemText(const SampleThumbnail& sample)
@@ -196,8 +202,7 @@ SampleThumbnail DrawSampleThumbnail(const QString& path, const AlphabetOptions& 
             return sample;
         sample.image = std::move(image);
     } catch (...) {
-        sample.message = QStringLiteral("The view could not be drawn: %1.")
-                             .arg(QString::fromLocal8Bit(FailureReason(std::current_exception())));
+        sample.message = FailureMessage(std::current_exception());
     }
     return sample;
 }
@@ -283,13 +288,12 @@ void SampleGallery::StartNext()
 // runs from the task's own delivery of its end.
 void SampleGallery::Ended(Drawing& drawing)
 {
-    if (drawing.task->Finished())
-        Show(drawing.index, std::move(drawing.result));
-    else
-        Show(drawing.index,
-            SampleThumbnail { samples_[drawing.index].path, samples_[drawing.index].name, {}, {},
-                QStringLiteral("The view could not be drawn: %1.")
-                    .arg(QString::fromLocal8Bit(FailureReason(drawing.task->Failure()))) });
+    // Only a worker thread that could not be started ends without finishing.
+    if (!drawing.task->Finished()) {
+        drawing.result = samples_[drawing.index];
+        drawing.result.message = FailureMessage(drawing.task->Failure());
+    }
+    Show(drawing.index, std::move(drawing.result));
     if (next_ < samples_.size())
         StartNext();
 }
