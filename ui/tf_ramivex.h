@@ -114,6 +114,7 @@ public:
     MenuItem* mViewGrow;
     MenuItem* mViewDrawOn;
     MenuItem* mViewSaveAnimation;
+    MenuItem* mViewSamples;
     MenuItem* mOptionsDrawWhileTyping;
     QMenu* mHelp;
     MenuItem* mHelpLSystems;
@@ -164,6 +165,9 @@ public:
     void mViewGrowClick();
     void mViewDrawOnClick();
     void mViewSaveAnimationClick();
+    // The samples folder's definitions as thumbnails (SampleGallery); the one chosen opens as
+    // Open opens a file.
+    void mViewSamplesClick();
     void mHelpLSystemsClick();
     void mHelpHelpClick();
     void mHelpAboutClick();

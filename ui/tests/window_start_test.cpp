@@ -75,6 +75,7 @@ const char* const kInitialMenu
       "  mViewGrow Grow\n"
       "  mViewDrawOn Draw On\n"
       "  mViewSaveAnimation Save Animation As ...\n"
+      "  mViewSamples Samples ...\n"
       "mHelp Help\n"
       "  mHelpLSystems L-Systems\n"
       "  mHelpHelp Help\n"
