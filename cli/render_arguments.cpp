@@ -376,6 +376,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "more than one definition file: " + files[0] + " and " + files[1];
     if (request.view.Any() && request.output == OutputKind::None)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
+        return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)

@@ -493,7 +493,8 @@ void ExploreController::ShowOverview()
     const QRectF frame(static_cast<double>((view.origin.x - overview.origin.x) * overview.scale),
         static_cast<double>((view.origin.y - overview.origin.y) * overview.scale),
         static_cast<double>(view.width * k), static_cast<double>(view.height * k));
-    area_.SetOverview(overviewImage_, frame);
+    const double zoom = Zoom();
+    area_.SetOverview(overviewImage_, frame, zoom > 0 ? ShortZoomText(zoom, QLocale()) : QString());
 }
 
 void ExploreController::SetOverviewShown(bool shown)

@@ -8,14 +8,17 @@
 #include "engine/definition_reader.h"
 #include "ui/animation_player.h"
 #include "ui/bitmap_view.h"
+#include "ui/data_folder.h"
 #include "ui/dialogs.h"
 #include "ui/explore_controller.h"
 #include "ui/explore_navigation.h"
 #include "ui/menu_item.h"
+#include "ui/sample_gallery.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -116,8 +119,10 @@ void TfRamivex::CreateExplore()
         "mViewDrawOn", QStringLiteral("Draw On"), &TfRamivex::mViewDrawOnClick, QKeySequence());
     mViewSaveAnimation = item("mViewSaveAnimation", QStringLiteral("Save Animation As ..."),
         &TfRamivex::mViewSaveAnimationClick, QKeySequence());
+    mViewSamples = item("mViewSamples", QStringLiteral("Samples ..."),
+        &TfRamivex::mViewSamplesClick, QKeySequence());
     // The width of the lines of views, a pair of which one is checked: after every designed
-    // item.
+    // item and the samples.
     mViewThin
         = item("mViewThin", QStringLiteral("Thin"), &TfRamivex::mViewThinClick, QKeySequence());
     mViewThin->SetChecked(true);
@@ -241,6 +246,23 @@ void TfRamivex::mViewDrawOnClick()
         shown.backColour = iBackColor;
         player_->Play(shown, AnimationKind::DrawOn);
     }
+}
+
+// The samples folder as Open's dialog first shows it: in the current folder, else where the
+// program is installed. The gallery is window-modal; the file chosen opens once it has closed,
+// with Open's questions.
+void TfRamivex::mViewSamplesClick()
+{
+    if (!MayRun())
+        return;
+    auto* gallery
+        = new SampleGallery(DataPath(QStringLiteral("samples"), QDir::currentPath(), dataDir_),
+            Alphabet(), { iDrawColor, iBackColor }, this);
+    gallery->chosen = [this](const QString& path) {
+        if (MayRun())
+            OpenChosenFile(path);
+    };
+    gallery->open();
 }
 
 // The renderer's command line that draws the view as Save Picture As saves it as a PNG: the

@@ -100,6 +100,8 @@ private slots:
     void ctrl0ShowsTheWholeDrawing();
     void zoomText_data();
     void zoomText();
+    void shortZoomText_data();
+    void shortZoomText();
     void noteSaysExploringAndTheZoom();
     void drawReturnsToTheDesignedPicture_data();
     void drawReturnsToTheDesignedPicture();
@@ -336,6 +338,31 @@ void ExploreTest::zoomText()
     QFETCH(QLocale, locale);
     QFETCH(QString, text);
     QCOMPARE(ZoomText(zoom, locale), text);
+}
+
+void ExploreTest::shortZoomText_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("below ten thousand") << 652.4 << english << QStringLiteral("\u00D7652");
+    QTest::newRow("grouped") << 9999.4 << english << QStringLiteral("\u00D79,999");
+    QTest::newRow("ten thousand") << 9999.5 << english << QStringLiteral("\u00D71e4");
+    QTest::newRow("one decimal") << 1.23e12 << english << QStringLiteral("\u00D71.2e12");
+    QTest::newRow("rounded up a power") << 9.96e7 << english << QStringLiteral("\u00D71e8");
+    QTest::newRow("german") << 1.26e12 << german << QStringLiteral("\u00D71,3e12");
+    QTest::newRow("german whole") << 3e6 << german << QStringLiteral("\u00D73e6");
+    QTest::newRow("german below") << 2.5 << german << QStringLiteral("\u00D72,5");
+}
+
+void ExploreTest::shortZoomText()
+{
+    QFETCH(double, zoom);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(ShortZoomText(zoom, locale), text);
 }
 
 void ExploreTest::noteSaysExploringAndTheZoom()

@@ -75,6 +75,7 @@ const char* const kInitialMenu
       "  mViewGrow Grow\n"
       "  mViewDrawOn Draw On\n"
       "  mViewSaveAnimation Save Animation As ...\n"
+      "  mViewSamples Samples ...\n"
       "  mViewThin Thin [x]\n"
       "  mViewWidths Width from the Definition\n"
       "mHelp Help\n"
