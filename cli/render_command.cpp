@@ -130,7 +130,7 @@ Animations (explore views frame by frame, instead of a picture; need -o):
                       OUT.apng (animated PNG); the video's sides must be even
                       for WebM and MP4
   -o FOLDER/          the frames as PNG images FOLDER/frame-0001.png, ...
-  --size, --antialias and --aliased as for explore views
+  --size, --antialias and --aliased as for explore views; the lines are thin
 
   -h, --help          print this text
   -V, --version       print the version
