@@ -558,6 +558,7 @@ void ExploreTest::schemeChangeRedrawsTheView()
 // Definition draws the view again with the width line's first width, zoomed with the view.
 void ExploreTest::widthFromTheDefinitionRedrawsTheView()
 {
+    TemporaryCurrentDirectory folder;
     Start(false);
     QStringList lines = KochDefinition();
     lines.append(QStringLiteral("width = 5"));
@@ -581,9 +582,14 @@ void ExploreTest::widthFromTheDefinitionRedrawsTheView()
     QVERIFY(wide != thin);
     QCOMPARE(area_->ExploredImage(), wide);
     QCOMPARE(TargetLineWidth(explore_->Target()), 5.0);
-    // Copy View gives the renderer the same width.
+    // Copy View gives the renderer the same width, and a saved view keeps it.
     window_->mViewCopy->Click();
     QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral(" --line-width 5 -o ")));
+    test_->dialogs.fileAnswers.push_back(folder.FilePath(QStringLiteral("wide.svg")));
+    test_->dialogs.filterAnswers.push_back(1);
+    window_->mFractalSavePicture->Click();
+    QVERIFY(ReadBytes(folder.FilePath(QStringLiteral("wide.svg"))).find("stroke-width=\"5\"")
+        != std::string::npos);
     window_->mViewZoomIn->Click();
     Settle();
     QCOMPARE(TargetLineWidth(explore_->Target()), 5.0 * kMenuZoom);
