@@ -55,6 +55,10 @@ struct FractalJob {
     // the (variable, variant) codes of random rules (engine/random_rules.h), whose role is
     // that of their variable.
     std::array<unsigned char, 256> symbolOf = kIdentitySymbols;
+    // For views that draw lines at their width: the first line's width in pixels of the whole
+    // view, and what each "!" multiplies the width by.
+    double lineWidth = 1.0;
+    double widthFactor = kDefaultWidthFactor;
     // Where given, the explore views walk the ideal path with these steps and turns instead of
     // steps of length 1 and turns by `angle`.
     std::shared_ptr<const PathShape> shape = nullptr;

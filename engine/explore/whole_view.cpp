@@ -422,6 +422,7 @@ private:
                 walked.heading, shape_ == nullptr ? angle_ : shape_->angle[symbol], role);
             break;
         case SymbolRole::SetColour: // the box is the same in every colour
+        case SymbolRole::ScaleWidth: // and at every width
         case SymbolRole::Placeholder:
             break;
         case SymbolRole::Push:
