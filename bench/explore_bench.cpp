@@ -24,7 +24,8 @@
 //   grow    the median and slowest frame of Koch growing from 0 to 20 iterations and of the
 //           plant from 0 to 12, at 1000 x 650 on every core, 15 frames a generation, in a band
 //           per core as the window plays them
-// `--animation` runs the video, draw-on and grow measurements alone.
+// `--animation` runs the video, draw-on and grow measurements alone (`--animation --frames`
+// those of the frames only).
 //
 // Goals: grow frames of Koch under 16 ms and of the plant under 33 ms (median). One core: the
 // nearest line under 50 ms; whole views, the zoom and Fit under 100 ms and 64 MB; the poster under
@@ -246,21 +247,21 @@ void WriteVideo(const FractalJob& job, AnimationKind kind, int frames, VideoForm
     (void)encoder.Finish();
 }
 
-// The slowest of `frames` draw-on frames of `job` at 1000 x 650, in seconds.
-double SlowestDrawOnFrame(const FractalJob& job, int frames)
+// The times of `frames` draw-on frames of `job` at 1000 x 650, in seconds, in frame order.
+std::vector<double> DrawOnFrameTimes(const FractalJob& job, int frames)
 {
     const Rewriting rewriting(job.axiom, job.rules, job.iterations);
     AnimationFrames animation(job, rewriting,
         { AnimationKind::DrawOn, kDrawingWidth, kDrawingHeight, frames, Smoothing::Antialiased,
             UsableCores() });
-    double slowest = 0;
+    std::vector<double> times;
     for (int index = 0; index < frames; ++index) {
         const auto start = std::chrono::steady_clock::now();
         animation.Draw(index);
-        slowest = std::max(slowest,
+        times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return slowest;
+    return times;
 }
 
 // The median and slowest of the frames of `job` growing, 15 a generation at 1000 x 650, in
@@ -283,14 +284,20 @@ std::pair<double, double> GrowFrameTimes(const FractalJob& job)
     return { times[times.size() / 2], times.back() };
 }
 
-void AnimationMeasurements()
+// The video only where `video`.
+void AnimationMeasurements(bool video = true)
 {
-    Report(
-        "video webm 1920x1080 grow koch 0-20",
-        [] { WriteVideo(Koch(20), AnimationKind::Grow, 300, VideoFormat::WebM); }, 30,
-        "< 30 s, < 128 MB");
-    std::printf("%-34s %9.3f s   (goal < 0.050 s)\n", "draw-on dragon 40 slowest frame",
-        SlowestDrawOnFrame(Dragon(40), 60));
+    if (video)
+        Report(
+            "video webm 1920x1080 grow koch 0-20",
+            [] { WriteVideo(Koch(20), AnimationKind::Grow, 300, VideoFormat::WebM); }, 30,
+            "< 30 s, < 128 MB");
+    std::vector<double> drawOn = DrawOnFrameTimes(Dragon(40), 60);
+    const double first[] = { drawOn[0], drawOn[1] };
+    std::sort(drawOn.begin(), drawOn.end());
+    std::printf("%-34s %9.4f s median, %.4f s slowest, frames 0 and 1 %.4f s, %.4f s (goal "
+                "< 0.050 s)\n",
+        "draw-on dragon 40 frames", drawOn[drawOn.size() / 2], drawOn.back(), first[0], first[1]);
     const std::pair<const char*, FractalJob> grows[]
         = { { "grow koch 0-20", Koch(20) }, { "grow plant 0-12", Plant(12) } };
     for (const auto& [name, job] : grows) {
@@ -412,7 +419,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--animation") == 0) {
-        AnimationMeasurements();
+        AnimationMeasurements(argc < 3 || std::strcmp(argv[2], "--frames") != 0);
         return 0;
     }
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");

@@ -120,6 +120,20 @@ bool AnimationFrames::DrawGrowing(
     return true;
 }
 
+DrawOutcome AnimationFrames::WarmFootprints(const ProgressCallback& progress)
+{
+    // A footprint depends only on the path, the scale and its subtree and heading, so the
+    // frames stamp what they would have made themselves: their pixels stay the same.
+    if (request_.threads <= 1)
+        return DrawOutcome::Finished;
+    const BandEdges bands = EvenBands(request_.height,
+        static_cast<int>(std::min(request_.threads, static_cast<unsigned>(request_.height))));
+    return DrawViewBands(
+        job_, { .view = whole_, .footprints = footprints_.get(), .progress = progress },
+        request_.smoothing, bands, request_.threads, [](const ViewBand&, int) {},
+        [](int) { return true; });
+}
+
 DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
 {
     const FramePlace place = PlaceOfFrame(request_.kind, job_.iterations, index, request_.frames);
@@ -132,6 +146,11 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
             whole_ = WholeView(box, request_.width, request_.height);
             footprints_ = std::make_unique<FootprintStore>();
             placed_ = true;
+        }
+        if (!warmed_) {
+            if (WarmFootprints(progress) == DrawOutcome::Cancelled)
+                return DrawOutcome::Cancelled;
+            warmed_ = true;
         }
         ViewRequest request { .view = whole_,
             .footprints = footprints_.get(),

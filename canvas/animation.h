@@ -99,6 +99,11 @@ private:
     bool DrawGrowing(
         std::int32_t generation, double t, const ProgressCallback& progress, DrawOutcome& outcome);
 
+    // Draw-on: makes the footprints of the final generation's whole view on every thread,
+    // where there are several, so that the first frames, drawn in one band as a still is,
+    // find them made instead of making them one by one.
+    DrawOutcome WarmFootprints(const ProgressCallback& progress);
+
     // Draws `request` of `job` into `into` cut at `edges`: at edges_, as the renderer draws
     // a still PNG.
     DrawOutcome DrawInto(std::vector<std::uint32_t>& into, const FractalJob& job,
@@ -124,6 +129,7 @@ private:
     ExploreView whole_;
     LineCount lines_ = 0;
     std::unique_ptr<FootprintStore> footprints_;
+    bool warmed_ = false;
 };
 
 } // namespace ramivex

@@ -315,6 +315,27 @@ TEST(AnimationFrames, DrawOnFramesDrawAsTheFullWalkOfThePathCutShort)
     }
 }
 
+// On several threads the first frame makes the footprints of the whole view in bands first:
+// the frames stamp the same footprints as on one thread, where each frame makes its own, so
+// their pixels are the same, in whatever order the frames are drawn.
+TEST(AnimationFrames, DrawOnFramesAreTheSameOnAnyThreads)
+{
+    const FractalJob dragon { 0, 0, 0, 18, "FX", Rules({ { "X", "X+YF+" }, { "Y", "-FX-Y" } }),
+        90.0, kBlack, kBlack };
+    const Rewriting rewriting(dragon.axiom, dragon.rules, dragon.iterations);
+    constexpr int kFrames = 5;
+    for (const std::vector<int>& order : { std::vector { 0, 1, 2, 3, 4 }, { 3, 1, 4, 0, 2 } }) {
+        AnimationFrames alone(dragon, rewriting, RequestOf(AnimationKind::DrawOn, kFrames, 1));
+        AnimationFrames crew(dragon, rewriting, RequestOf(AnimationKind::DrawOn, kFrames, 4));
+        for (const int index : order) {
+            SCOPED_TRACE("frame " + std::to_string(index));
+            ASSERT_EQ(alone.Draw(index), DrawOutcome::Finished);
+            ASSERT_EQ(crew.Draw(index), DrawOutcome::Finished);
+            EXPECT_EQ(FramePixels(crew), FramePixels(alone));
+        }
+    }
+}
+
 TEST(AnimationFrames, CancelStopsTheFrame)
 {
     const FractalJob& job = kCases[1].job;
