@@ -315,6 +315,51 @@ TEST(AnimationFrames, DrawOnFramesDrawAsTheFullWalkOfThePathCutShort)
     }
 }
 
+// A path whose steps all have half a step's length, seen at twice the scale, is the path of
+// unit steps: the view draws it as it draws the still, stamping the subtrees whose steps are
+// shorter than a pixel there too (the frames between generations have such steps).
+TEST(AnimationFrames, ShortStepsAtALargerScaleDrawAsTheStill)
+{
+    const AnimatedCase cases[] = {
+        { "dragon",
+            { 0, 0, 0, 16, "FX", Rules({ { "X", "X+YF+" }, { "Y", "-FX-Y" } }), 90.0, kBlack,
+                kBlack } },
+        { "plant",
+            { 0, 0, 0, 6, "X", Rules({ { "X", "F+[[X]-X]-F[-FX]+X" }, { "F", "FF" } }), 25.0,
+                kBlack, kBlack, 270.0 } },
+    };
+    for (const auto& [name, job] : cases) {
+        SCOPED_TRACE(name);
+        PathBox box;
+        ASSERT_EQ(WholePathBox(job, box), DrawOutcome::Finished);
+        const ExploreView still = WholeView(box, kWidth, kHeight);
+        ASSERT_LT(still.scale, 1); // steps below a pixel in the still, above one unscaled
+        ASSERT_GE(still.scale, 0.5);
+        FractalJob halved = job;
+        auto shape = std::make_shared<PathShape>();
+        shape->step.fill(0.5);
+        shape->angle.fill(job.angle);
+        halved.shape = shape;
+        ExploreView twice = still;
+        twice.scale *= 2;
+        twice.origin = { still.origin.x / 2, still.origin.y / 2 };
+        ViewImage a(kWidth, kHeight);
+        ViewImage b(kWidth, kHeight);
+        ViewStatistics drawnA;
+        ViewStatistics drawnB;
+        DrawViewImage(a, job, { .view = still, .statistics = &drawnA }, Smoothing::Antialiased);
+        DrawViewImage(b, halved, { .view = twice, .statistics = &drawnB }, Smoothing::Antialiased);
+        EXPECT_GT(drawnA.subtreesStamped, 0u);
+        EXPECT_EQ(drawnB.subtreesStamped, drawnA.subtreesStamped);
+        EXPECT_EQ(drawnB.linesDrawn, drawnA.linesDrawn);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                differing += a.Pixel(x, y) != b.Pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // On several threads the first frame makes the footprints of the whole view in bands first:
 // the frames stamp the same footprints as on one thread, where each frame makes its own, so
 // their pixels are the same, in whatever order the frames are drawn.

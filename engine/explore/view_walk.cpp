@@ -77,6 +77,7 @@ public:
         , roles_(job.roles)
         , linesLeft_(lines)
         , widths_(lineWidth, job.widthFactor)
+        , longestStep_(LongestStep(map, job))
     {
     }
 
@@ -144,8 +145,8 @@ public:
             // a footprint of a subtree's samples stamps what its lines would set, within
             // half a sample; where steps are shorter than kStampStep that shows as little as
             // a line's own rounding.
-            if (pieces_ && !dense && view_.scale < kStampStep && radius < kStampPixels && stampable
-                && Stamp(symbol, depth, *summary))
+            if (pieces_ && !dense && view_.scale * longestStep_ < kStampStep
+                && radius < kStampPixels && stampable && Stamp(symbol, depth, *summary))
                 return Pass(*summary);
             return GenerationMap::Enter::Yes;
         }
@@ -273,6 +274,20 @@ private:
         return found->second;
     }
 
+    // The length of the longest drawing step of the path: 1 but in a path of steps of their
+    // own lengths (a growing animation's frame), whose steps are as short in pixels as those
+    // of a still at a smaller scale.
+    static Coordinate LongestStep(const GenerationMap& map, const FractalJob& job)
+    {
+        if (!job.shape)
+            return 1;
+        double longest = 0;
+        for (const unsigned char symbol : map.Reachable())
+            if (job.roles[symbol] == SymbolRole::Step)
+                longest = std::max(longest, job.shape->step[symbol]);
+        return longest;
+    }
+
     static constexpr Coordinate kDenseLength = 64;
     // Subtrees that are not dense are stamped where their steps are this short, in pixels.
     static constexpr Coordinate kStampStep = 1;
@@ -341,6 +356,7 @@ private:
     bool reachedLimit_ = false;
     LineWidths widths_;
     double sinkWidth_ = 1; // the width the sink draws at
+    Coordinate longestStep_;
 };
 
 // Counts the lines of the final generation, passing every balanced subtree by its summary.
