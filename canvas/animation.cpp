@@ -55,8 +55,12 @@ DrawOutcome AnimationFrames::DrawStill(
     if (WholePathBox(job, rewriting, box, progress) == DrawOutcome::Cancelled)
         return DrawOutcome::Cancelled;
     const ExploreView view = WholeView(box, request_.width, request_.height);
-    return DrawInto(
-        into, job, { .view = view, .progress = progress, .rewriting = &rewriting }, edges_);
+    return DrawInto(into, job,
+        { .view = view,
+            .progress = progress,
+            .rewriting = &rewriting,
+            .lineWidth = request_.lineWidth },
+        edges_);
 }
 
 const AnimationFrames::Still* AnimationFrames::StillOf(
@@ -116,7 +120,11 @@ bool AnimationFrames::DrawGrowing(
         view = WholeView(box, request_.width, request_.height);
     }
     outcome = DrawInto(pixels_, job,
-        { .view = view, .progress = progress, .rewriting = &stage_->State() }, growingEdges_);
+        { .view = view,
+            .progress = progress,
+            .rewriting = &stage_->State(),
+            .lineWidth = request_.lineWidth },
+        growingEdges_);
     return true;
 }
 
@@ -129,7 +137,11 @@ DrawOutcome AnimationFrames::WarmFootprints(const ProgressCallback& progress)
     const BandEdges bands = EvenBands(request_.height,
         static_cast<int>(std::min(request_.threads, static_cast<unsigned>(request_.height))));
     return DrawViewBands(
-        job_, { .view = whole_, .footprints = footprints_.get(), .progress = progress },
+        job_,
+        { .view = whole_,
+            .footprints = footprints_.get(),
+            .progress = progress,
+            .lineWidth = request_.lineWidth },
         request_.smoothing, bands, request_.threads, [](const ViewBand&, int) {},
         [](int) { return true; });
 }
@@ -155,7 +167,8 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
         ViewRequest request { .view = whole_,
             .footprints = footprints_.get(),
             .progress = progress,
-            .rewriting = &rewriting_ };
+            .rewriting = &rewriting_,
+            .lineWidth = request_.lineWidth };
         if (place.numerator < place.denominator)
             request.lines = LinesAtFraction(lines_, place.numerator, place.denominator);
         return DrawInto(pixels_, job_, request, edges_);

@@ -354,8 +354,6 @@ std::string CheckAnimation(const RenderRequest& request)
             + request.files[1];
     if (request.view.zoom || request.view.centre)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
-    if (request.view.lineWidth)
-        return "--animate draws thin lines: --line-width cannot be combined with it";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";

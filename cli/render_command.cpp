@@ -131,7 +131,7 @@ Animations (explore views frame by frame, instead of a picture; need -o):
                       OUT.apng (animated PNG); the video's sides must be even
                       for WebM and MP4
   -o FOLDER/          the frames as PNG images FOLDER/frame-0001.png, ...
-  --size, --antialias and --aliased as for explore views; the lines are thin
+  --size, --antialias, --aliased and --line-width as for explore views
 
   -h, --help          print this text
   -V, --version       print the version

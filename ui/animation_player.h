@@ -45,8 +45,9 @@ public:
     // The frames a play of `kind` of a job with `iterations` has.
     static int FrameCount(AnimationKind kind, std::int32_t iterations);
 
-    // Plays `job` from its first frame; a play before ends.
-    void Play(const FractalJob& job, AnimationKind kind);
+    // Plays `job` from its first frame, its lines `lineWidth` pixels wide where above 0
+    // (AnimationRequest::lineWidth); a play before ends.
+    void Play(const FractalJob& job, AnimationKind kind, double lineWidth = 0);
 
     // Ends the play: the area shows its picture again. Nothing happens when none plays.
     void Stop();
@@ -62,6 +63,8 @@ public:
     const FractalJob& Job() const { return job_; }
 
     AnimationKind Kind() const { return kind_; }
+
+    double LineWidth() const { return lineWidth_; }
 
     bool Paused() const { return paused_; }
 
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<Rewriting> rewriting_;
     std::unique_ptr<AnimationFrames> frames_;
     FractalJob job_;
+    double lineWidth_ = 0;
     AnimationKind kind_ = AnimationKind::Grow;
     Colour background_ = kBlack;
     int count_ = 0;

@@ -285,6 +285,10 @@ private:
     // The five switches of Options > Alphabet.
     AlphabetOptions Alphabet() const;
 
+    // The width of the first line of an animation of `job`: its width where the views draw
+    // the widths, 0 for thin lines.
+    double AnimationLineWidth(const FractalJob& job) const;
+
     // Where Save As starts: sFractalDir, unless that is a folder the user cannot write to or
     // lies in the installed data folder (the installed samples), where a save would fail or
     // change the installed program; then the user's home folder.

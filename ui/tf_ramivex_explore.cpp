@@ -225,8 +225,14 @@ void TfRamivex::mViewDesignedClick()
     }
 }
 
+double TfRamivex::AnimationLineWidth(const FractalJob& job) const
+{
+    return explore_->LineWidths() ? job.lineWidth : 0;
+}
+
 // Grow and Draw On read the definition as Whole Drawing does and play it in the area, from
-// generation 0 to the definition's iterations (then held) or with the path drawn on.
+// generation 0 to the definition's iterations (then held) or with the path drawn on, their
+// lines as thin or as wide as View > Thin or Width from the Definition draws the views.
 void TfRamivex::mViewGrowClick()
 {
     if (!MayRun())
@@ -236,7 +242,7 @@ void TfRamivex::mViewGrowClick()
         FractalJob shown = *job;
         shown.drawColour = iDrawColor;
         shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::Grow);
+        player_->Play(shown, AnimationKind::Grow, AnimationLineWidth(shown));
     }
 }
 
@@ -249,7 +255,7 @@ void TfRamivex::mViewDrawOnClick()
         FractalJob shown = *job;
         shown.drawColour = iDrawColor;
         shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::DrawOn);
+        player_->Play(shown, AnimationKind::DrawOn, AnimationLineWidth(shown));
     }
 }
 
@@ -369,6 +375,7 @@ void TfRamivex::mViewSaveAnimationClick()
     if (!job)
         return;
     const AnimationKind kind = player_->Active() ? player_->Kind() : AnimationKind::Grow;
+    const double lineWidth = player_->Active() ? player_->LineWidth() : AnimationLineWidth(*job);
     job->drawColour = player_->Active() ? job->drawColour : iDrawColor;
     job->backColour = player_->Active() ? job->backColour : iBackColor;
     // The picture's name with the video's extension: "fractal.webm" for "fractal.png".
@@ -405,8 +412,10 @@ void TfRamivex::mViewSaveAnimationClick()
         static_cast<std::uint64_t>(count), false, [&](const ProgressCallback& progress) {
             const Rewriting rewriting(job->axiom, job->rules, job->iterations);
             AnimationFrames frames(*job, rewriting,
-                { kind, kDrawingWidth, kDrawingHeight, count, Smoothing::Antialiased,
-                    UsableCores() });
+                { .kind = kind,
+                    .frames = count,
+                    .threads = UsableCores(),
+                    .lineWidth = lineWidth });
             result = WriteAnimationVideo(
                 writer.Stream(), format, frames, AnimationPlayer::kFramesPerSecond, progress);
             return result.outcome == DrawOutcome::Finished && result.error.empty();

@@ -43,15 +43,17 @@ const std::vector<AnimatedCase> kCases {
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 
-// The still whole view of `job` at `iterations`, as the renderer writes it.
-std::vector<std::uint32_t> Still(FractalJob job, std::int32_t iterations)
+// The still whole view of `job` at `iterations`, as the renderer writes it (its lines
+// `lineWidth` pixels wide, where above 0).
+std::vector<std::uint32_t> Still(FractalJob job, std::int32_t iterations, double lineWidth = 0)
 {
     job.iterations = iterations;
     PathBox box;
     EXPECT_EQ(WholePathBox(job, box), DrawOutcome::Finished);
     std::ostringstream out;
     const PictureResult result = WriteViewPicture(out, PictureFormat::Png, job,
-        { .view = WholeView(box, kWidth, kHeight) }, Smoothing::Antialiased);
+        { .view = WholeView(box, kWidth, kHeight), .lineWidth = lineWidth },
+        Smoothing::Antialiased);
     EXPECT_EQ(result.error, "");
     int width = 0;
     int height = 0;
@@ -119,6 +121,38 @@ TEST(AnimationFrames, FramesAtWholeGenerationsAreTheStillWholeViews)
             ASSERT_EQ(frames.Draw(index), DrawOutcome::Finished);
             EXPECT_EQ(FramePixels(frames), Still(c.job, index / 2)) << "frame " << index;
         }
+    }
+}
+
+// Lines at their width: the frames at whole generations and the last draw-on frame are the
+// still whole views at the same width, thinning by "!" as they do.
+TEST(AnimationFrames, FramesWithWidthsAreTheStillsWithWidths)
+{
+    FractalJob thinning { 0, 0, 0, 4, "X", Rules({ { "X", "F[+!X]F[-!X]+!X" }, { "F", "FF" } }),
+        20.0, kBlack, kBlack, 270.0 };
+    thinning.roles.Set('!', SymbolRole::ScaleWidth);
+    const AnimatedCase cases[] = { { "thinning plant", thinning }, kCases[0] };
+    for (const auto& [name, job] : cases) {
+        SCOPED_TRACE(name);
+        const Rewriting rewriting(job.axiom, job.rules, job.iterations);
+        constexpr double kLineWidth = 5;
+        AnimationRequest grow = RequestOf(AnimationKind::Grow, 2 * job.iterations + 1);
+        grow.lineWidth = kLineWidth;
+        AnimationFrames frames(job, rewriting, grow);
+        for (int index = 0; index <= 2 * job.iterations; ++index) {
+            ASSERT_EQ(frames.Draw(index), DrawOutcome::Finished);
+            if (index % 2 == 0) {
+                EXPECT_EQ(FramePixels(frames), Still(job, index / 2, kLineWidth))
+                    << "frame " << index;
+            }
+        }
+        AnimationRequest drawOn = RequestOf(AnimationKind::DrawOn, 3);
+        drawOn.lineWidth = kLineWidth;
+        AnimationFrames tracing(job, rewriting, drawOn);
+        ASSERT_EQ(tracing.Draw(2), DrawOutcome::Finished);
+        const std::vector<std::uint32_t> wide = Still(job, job.iterations, kLineWidth);
+        EXPECT_EQ(FramePixels(tracing), wide);
+        EXPECT_NE(wide, Still(job, job.iterations));
     }
 }
 

@@ -96,41 +96,65 @@ INSTANTIATE_TEST_SUITE_P(Formats, RenderVideo,
 
 // Frames into a folder: numbered PNG images, those at whole generations and the last of a
 // draw-on the still whole views of the same size, pixel for pixel.
+// Thin lines, lines at --line-width, and at the definition's width (which the stills draw
+// unless told otherwise), with the branches of a plant that thin by "!".
 TEST_F(RenderAnimation, FramesInAFolderAreTheStillWholeViews)
 {
-    WriteDefinition(kDragon);
-    for (const char* kind : { "grow", "draw-on" }) {
-        SCOPED_TRACE(kind);
-        const fs::path folder = dir_ / kind;
-        const RunResult result = Run({ "--animate", kind, "--frames", "13", "--size", "120x80",
-            "-o", folder.string() + "/", "{file}" });
-        ASSERT_EQ(result.status, kExitOk) << result.err;
-        std::set<std::string> expected;
-        for (int i = 1; i <= 13; ++i)
-            expected.insert(FrameFileName("", i - 1, 13));
-        ASSERT_EQ(Contents(folder), expected);
-        EXPECT_EQ(*expected.begin(), "frame-0001.png");
-        // Generation g is frame 2g (from 0) of 13 over 6 generations.
-        for (int generation = 0; generation <= 6; ++generation) {
-            if (std::string(kind) == "draw-on" && generation != 6)
-                continue;
-            std::vector<std::string> still = kDragon;
-            still[3] = "iterations = " + std::to_string(generation);
-            WriteDefinition(still);
-            const fs::path stillPath = dir_ / "still.png";
-            ASSERT_EQ(
-                Run({ "--whole", "--size", "120x80", "-o", stillPath.string(), "{file}" }).status,
-                kExitOk);
-            WriteDefinition(kDragon);
-            int width = 0;
-            int height = 0;
-            const std::vector<std::uint32_t> frame
-                = Pixels(folder / FrameFileName("", 2 * generation, 13), width, height);
-            EXPECT_EQ(width, 120);
-            EXPECT_EQ(height, 80);
-            EXPECT_EQ(frame, Pixels(stillPath, width, height)) << "generation " << generation;
+    struct WidthCase {
+        const char* name;
+        std::vector<std::string> definition;
+        std::vector<std::string> options;
+    };
+
+    std::vector<std::string> widthLine = kDragon;
+    widthLine.push_back("width = 3");
+    const std::vector<std::string> thinning
+        = { "axiom = \"X\"", "rules = {\"X\":\"F[+!X]F[-!X]+!X\",", "\"F\":\"FF\"}",
+              "iterations = 6", "angle = 20", "heading = 90", "width = 6" };
+    const WidthCase cases[] = {
+        { "thin", kDragon, {} },
+        { "--line-width", kDragon, { "--line-width", "2.5" } },
+        { "the definition's width", widthLine, {} },
+        { "thinning branches", thinning, { "--branches", "--letters" } },
+    };
+    for (const WidthCase& c : cases)
+        for (const char* kind : { "grow", "draw-on" }) {
+            SCOPED_TRACE(std::string(c.name) + " " + kind);
+            WriteDefinition(c.definition);
+            const fs::path folder = dir_ / (std::string(c.name) + kind);
+            std::vector<std::string> args
+                = { "--animate", kind, "--frames", "13", "--size", "120x80" };
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), { "-o", folder.string() + "/", "{file}" });
+            const RunResult result = Run(args);
+            ASSERT_EQ(result.status, kExitOk) << result.err;
+            std::set<std::string> expected;
+            for (int i = 1; i <= 13; ++i)
+                expected.insert(FrameFileName("", i - 1, 13));
+            ASSERT_EQ(Contents(folder), expected);
+            EXPECT_EQ(*expected.begin(), "frame-0001.png");
+            // Generation g is frame 2g (from 0) of 13 over 6 generations.
+            for (int generation = 0; generation <= 6; ++generation) {
+                if (std::string(kind) == "draw-on" && generation != 6)
+                    continue;
+                std::vector<std::string> still = c.definition;
+                still[3] = "iterations = " + std::to_string(generation);
+                WriteDefinition(still);
+                const fs::path stillPath = dir_ / "still.png";
+                std::vector<std::string> stillArgs = { "--whole", "--size", "120x80" };
+                stillArgs.insert(stillArgs.end(), c.options.begin(), c.options.end());
+                stillArgs.insert(stillArgs.end(), { "-o", stillPath.string(), "{file}" });
+                ASSERT_EQ(Run(stillArgs).status, kExitOk);
+                WriteDefinition(c.definition);
+                int width = 0;
+                int height = 0;
+                const std::vector<std::uint32_t> frame
+                    = Pixels(folder / FrameFileName("", 2 * generation, 13), width, height);
+                EXPECT_EQ(width, 120);
+                EXPECT_EQ(height, 80);
+                EXPECT_EQ(frame, Pixels(stillPath, width, height)) << "generation " << generation;
+            }
         }
-    }
 }
 
 TEST_F(RenderAnimation, InterruptionLeavesNoVideo)
@@ -168,8 +192,6 @@ TEST_F(RenderAnimation, FaultsOfTheOptionsAreUsageErrors)
             "--animate writes the frames in a folder as PNG images: drop --format" },
         { { "--animate", "grow", "--zoom", "2", "-o", "a.webm" },
             "--animate draws whole views: --zoom and --center cannot be combined with it" },
-        { { "--animate", "draw-on", "--line-width", "3", "-o", "a.webm" },
-            "--animate draws thin lines: --line-width cannot be combined with it" },
         { { "-o", "a.mkv" }, "the output name must end in .png, .svg or .pdf: a.mkv" },
     };
 

@@ -7,6 +7,7 @@
 #include "ui/definition_box.h"
 #include "ui/explore_controller.h"
 #include "ui/layout_pixels.h"
+#include "ui/menu_item.h"
 #include "ui/tests/test_registry.h"
 #include "ui/tests/window_test_support.h"
 
@@ -38,6 +39,7 @@ private slots:
     void theTimelineLiesUnderTheAreaBesideEveryControl();
     void escapeAndDrawEndThePlay();
     void saveAnimationWritesTheVideoOfThePlay();
+    void animationsDrawTheWidthsTheViewsDraw();
 
 private:
     void Start();
@@ -205,6 +207,38 @@ void AnimationPlayerTest::saveAnimationWritesTheVideoOfThePlay()
     QCOMPARE(video.frames, AnimationPlayer::kDrawOnFrames);
     QCOMPARE(QSize(video.width, video.height), QSize(kDrawingWidth, kDrawingHeight));
     QVERIFY(player_->Active());
+}
+
+// With View > Width from the Definition the animations draw the lines at their widths: the
+// last draw-on frame is the frame drawn at the definition's width, and with View > Thin
+// again the lines are thin.
+void AnimationPlayerTest::animationsDrawTheWidthsTheViewsDraw()
+{
+    QStringList lines = KochDefinition();
+    lines.append(QStringLiteral("width = 5"));
+    window_->edFractal->SetLines(lines);
+    window_->mViewWidths->Click();
+    window_->mViewDrawOnClick();
+    QCOMPARE(player_->LineWidth(), 5.0);
+    const int last = player_->Frames() - 1;
+    player_->Seek(last);
+    QTRY_COMPARE_WITH_TIMEOUT(player_->ShownFrame(), last, kWaitMs);
+    const QImage wide = area_->ExploredImage();
+    const FractalJob job = player_->Job();
+    const Rewriting rewriting(job.axiom, job.rules, job.iterations);
+    AnimationFrames frames(job, rewriting,
+        { .kind = AnimationKind::DrawOn, .frames = player_->Frames(), .lineWidth = 5 });
+    QCOMPARE(frames.Draw(last), DrawOutcome::Finished);
+    const QImage expected(reinterpret_cast<const uchar*>(frames.Pixels()), kDrawingWidth,
+        kDrawingHeight, QImage::Format_RGB32);
+    QCOMPARE(wide.convertToFormat(QImage::Format_RGB32), expected);
+
+    window_->mViewThin->Click();
+    window_->mViewDrawOnClick();
+    QCOMPARE(player_->LineWidth(), 0.0);
+    player_->Seek(last);
+    QTRY_COMPARE_WITH_TIMEOUT(player_->ShownFrame(), last, kWaitMs);
+    QVERIFY(area_->ExploredImage() != wide);
 }
 
 } // namespace
