@@ -20,7 +20,8 @@
 //   video   a 10 s 1920 x 1080 WebM at 30 frames a second of Koch growing from 0 to 20
 //           iterations, as --animate grow writes it (frames on every core, VP9 on one),
 //           into a temporary file that is thrown away
-//   draw-on the slowest of 60 draw-on frames of dragon 40 at 1000 x 650
+//   draw-on the median and slowest of 60 draw-on frames of dragon 40 at 1000 x 650, and the
+//           times of the first two
 //   grow    the median and slowest frame of Koch growing from 0 to 20 iterations and of the
 //           plant from 0 to 12, at 1000 x 650 on every core, 15 frames a generation, in a band
 //           per core as the window plays them
