@@ -21,13 +21,18 @@
 //           iterations, as --animate grow writes it (frames on every core, VP9 on one),
 //           into a temporary file that is thrown away
 //   draw-on the slowest of 60 draw-on frames of dragon 40 at 1000 x 650
+//   posters every sample's whole view as an 8000 x 5200 PNG, as the renderer writes it, at
+//           its own iterations and at 40 (or the last the budget accepts), the process kept
+//           to 1 core and to 8. `--posters` runs this alone.
 //
 // Goals, one core: the nearest line under 50 ms; whole views, the zoom and Fit under 100 ms and 64
 // MB; the poster under 2 s; the bush's documents under 64 MB of memory, the SVG under 20 MB; deep
 // views grow at most linearly with the iterations; every sample's whole view at every iteration
 // count under 100 ms, its poster under 1 s; the video under 30 s and 128 MB;
-// every draw-on frame under 50 ms.
+// every draw-on frame under 50 ms; every sample's poster under 1 s on 8 cores and at least 4 times
+// faster there than on 1.
 
+#include "bench/child_timing.h"
 #include "canvas/animation.h"
 #include "canvas/view_bands.h"
 #include "canvas/view_picture.h"
@@ -41,18 +46,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <streambuf>
+#include <sched.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ramivex {
@@ -131,79 +132,20 @@ ExploreView Whole(const FractalJob& job, int width, int height)
     return WholeView(box, width, height);
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Best;
+using bench::CountingBuffer;
+using bench::InChild;
+using bench::Result;
 
-struct Result {
-    double seconds = -1.0;
-    double peakMegabytes = 0.0;
-};
-
+// A measurement that takes longer reads as unfinished.
 constexpr unsigned kMostSeconds = 30;
-
-// Runs `work` in a child process and takes its time and peak memory; the time is negative
-// when it did not finish within kMostSeconds.
-Result InChild(const std::function<void()>& work)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        alarm(kMostSeconds); // a measurement that takes longer reads as unfinished
-        const double seconds = Seconds(work);
-        const bool written = write(channel[1], &seconds, sizeof seconds) == sizeof seconds;
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    Result result;
-    double seconds = 0;
-    if (child > 0 && read(channel[0], &seconds, sizeof seconds) == sizeof seconds)
-        result.seconds = seconds;
-    close(channel[0]);
-    int status = 0;
-    rusage usage {};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child)
-        result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
-    return result;
-}
-
-// A stream that counts what it is given and keeps nothing.
-class CountingBuffer final : public std::streambuf {
-public:
-    std::streamsize bytes = 0;
-
-protected:
-    std::streamsize xsputn(const char*, std::streamsize count) override
-    {
-        bytes += count;
-        return count;
-    }
-
-    int overflow(int c) override
-    {
-        ++bytes;
-        return c;
-    }
-};
 
 // The goal: under `goalSeconds`, and under 64 MB where that is below a second; or `goal` where
 // given.
 void Report(const char* name, const std::function<void()>& work, double goalSeconds,
     const char* goal = nullptr)
 {
-    Result best;
-    for (int run = 0; run < 3; ++run) {
-        const Result result = InChild(work);
-        if (result.seconds >= 0 && (best.seconds < 0 || result.seconds < best.seconds))
-            best.seconds = result.seconds;
-        best.peakMegabytes = std::max(best.peakMegabytes, result.peakMegabytes);
-    }
+    const Result best = Best(work, 3, kMostSeconds);
     if (goal != nullptr)
         std::printf(
             "%-34s %9.3f %8.1f   (goal %s)\n", name, best.seconds, best.peakMegabytes, goal);
@@ -326,7 +268,7 @@ void Sweep()
                 std::printf("%-24s %6d   (beyond the budget)\n", name.c_str(), n);
                 break;
             }
-            const Result result = InChild([&job] { DrawWhole(job); });
+            const Result result = InChild([&job] { DrawWhole(job); }, kMostSeconds);
             ++cases;
             const bool finished = result.seconds >= 0;
             const double seconds = finished ? result.seconds : kMostSeconds;
@@ -360,6 +302,94 @@ void Sweep()
         }
 }
 
+// Keeps this process to the first `count` cores it may run on; false when it may run on fewer.
+bool KeepToCores(unsigned count)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    unsigned taken = 0;
+    for (std::size_t core = 0; core < CPU_SETSIZE && taken < count; ++core)
+        if (CPU_ISSET(core, &allowed)) {
+            CPU_SET(core, &kept);
+            ++taken;
+        }
+    return taken == count && sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
+// The poster of `job` as the renderer writes it, on `cores` cores (its bands on as many
+// threads), in a child process: the best of three runs where one takes under 2 s, else one.
+Result PosterOnCores(const FractalJob& job, unsigned cores)
+{
+    const auto poster = [&job, cores] {
+        if (!KeepToCores(cores))
+            return;
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
+        (void)WriteViewPicture(out, PictureFormat::Png, job, { .view = Whole(job, 8000, 5200) },
+            Smoothing::Antialiased);
+    };
+    constexpr unsigned kMostPosterSeconds = 120;
+    const Result first = InChild(poster, kMostPosterSeconds);
+    if (first.seconds < 0 || first.seconds >= 2)
+        return first;
+    const Result best = Best(poster, 2, kMostPosterSeconds);
+    return { std::min(first.seconds, best.seconds),
+        std::max(first.peakMegabytes, best.peakMegabytes) };
+}
+
+// Every sample's whole view as an 8000 x 5200 poster, at its own iterations and at 40 (or the
+// last the budget accepts), on 1 core and on 8: the time, the peak and how much faster 8 are.
+void Posters()
+{
+    constexpr unsigned kCores = 8;
+    std::printf("%-32s %6s %9s %8s %9s %8s %7s\n", "poster 8000x5200 of", "iter", "1 core s",
+        "peak MB", "8 cores s", "peak MB", "faster");
+    double worst = 0;
+    std::string worstName;
+    double leastGain = HUGE_VAL;
+    std::string leastName;
+    const auto fits = [](FractalJob job, std::int32_t n) {
+        job.iterations = n;
+        return Rewriting(job, Rewriting::Use::Draw, false).Fits();
+    };
+    for (const auto& [name, sample] : Samples()) {
+        std::int32_t deep = std::max(sample.iterations, 40);
+        while (deep > sample.iterations && !fits(sample, deep))
+            --deep;
+        for (const std::int32_t n : { sample.iterations, deep }) {
+            if (n == deep && deep == sample.iterations && n != 40)
+                break; // the budget accepts no more than the sample's own
+            FractalJob job = sample;
+            job.iterations = n;
+            const Result one = PosterOnCores(job, 1);
+            const Result eight = PosterOnCores(job, kCores);
+            const std::string title = name + (n == sample.iterations ? "" : " (deep)");
+            const auto seconds = [](const Result& result) {
+                return result.seconds >= 0 ? result.seconds : HUGE_VAL;
+            };
+            const double gain = seconds(one) / seconds(eight);
+            std::printf("%-32s %6d %9.3f %8.1f %9.3f %8.1f %6.1fx\n", title.c_str(), n, one.seconds,
+                one.peakMegabytes, eight.seconds, eight.peakMegabytes, gain);
+            std::fflush(stdout);
+            if (seconds(eight) > worst) {
+                worst = seconds(eight);
+                worstName = name + " " + std::to_string(n);
+            }
+            if (gain < leastGain) {
+                leastGain = gain;
+                leastName = name + " " + std::to_string(n);
+            }
+        }
+    }
+    std::printf("posters: the slowest on 8 cores %s at %.3f s (goal < 1 s); the least gain %s "
+                "at %.1fx (goal >= 4x); a time of -1 did not finish\n",
+        worstName.c_str(), worst, leastName.c_str(), leastGain);
+}
+
 } // namespace
 } // namespace ramivex
 
@@ -368,6 +398,10 @@ int main(int argc, char** argv)
     using namespace ramivex;
     if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
         Sweep();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--posters") == 0) {
+        Posters();
         return 0;
     }
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");

@@ -13,6 +13,11 @@ namespace ramivex {
 
 struct ViewImage::Surface {
     cairo_surface_t* surface;
+    // The piece mask of anti-aliased drawings, kept from one to the next (a band drawn after
+    // another reuses it): every drawing that finishes leaves it clear. `clear` is false while
+    // a drawing runs, so one that threw leaves a mask made anew for the next.
+    std::unique_ptr<PieceMask> mask;
+    bool clear = false;
 
     ~Surface() { cairo_surface_destroy(surface); }
 };
@@ -28,17 +33,15 @@ namespace {
 // centre the path passes within half a pixel of) and bevelled in a document.
 class CairoLines final : public VectorSink {
 public:
-    CairoLines(cairo_t* cairo, Smoothing smoothing, cairo_surface_t* image)
+    // `mask` is the piece mask of `image` where it is anti-aliased, clear, else null.
+    CairoLines(cairo_t* cairo, Smoothing smoothing, cairo_surface_t* image, PieceMask* mask)
         : cairo_(cairo)
         , image_(image)
+        , mask_(mask)
     {
-        if (image != nullptr && smoothing == Smoothing::Antialiased) {
+        if (mask_ != nullptr) {
             // From here on only the mask writes the pixels.
             cairo_surface_flush(image);
-            mask_ = std::make_unique<PieceMask>(
-                reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image)),
-                cairo_image_surface_get_width(image), cairo_image_surface_get_height(image),
-                cairo_image_surface_get_stride(image) / 4);
         }
         cairo_set_antialias(cairo_,
             smoothing == Smoothing::Antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -66,7 +69,7 @@ public:
             Stroke();
     }
 
-    PieceMask* Pieces() override { return mask_.get(); }
+    PieceMask* Pieces() override { return mask_; }
 
     bool StrokeCoverage(const std::vector<double>& lines, double width, int planeWidth,
         int planeHeight, std::vector<AlphaPlane>& strokes) override
@@ -153,7 +156,7 @@ private:
 
     cairo_t* cairo_;
     cairo_surface_t* image_;
-    std::unique_ptr<PieceMask> mask_;
+    PieceMask* mask_;
     int pending_ = 0;
     Colour colour_ = 0;
     double lastX_ = 0;
@@ -167,13 +170,14 @@ void PaintBackground(cairo_t* cairo, Colour colour)
     cairo_paint(cairo);
 }
 
+// Draws onto `surface`; `mask` as for CairoLines.
 DrawOutcome DrawOn(cairo_surface_t* surface, const FractalJob& job, const ViewRequest& request,
-    Smoothing smoothing)
+    Smoothing smoothing, PieceMask* mask)
 {
     cairo_t* cairo = cairo_create(surface);
     PaintBackground(cairo, job.backColour);
     CairoLines lines(cairo, smoothing,
-        cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr);
+        cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr, mask);
     const DrawOutcome outcome = request.rewriting != nullptr
         ? DrawView(lines, job, *request.rewriting, request)
         : DrawView(lines, job, request);
@@ -196,7 +200,7 @@ ViewImage::ViewImage(int width, int height)
         cairo_surface_destroy(surface);
         return;
     }
-    surface_.reset(new Surface { surface });
+    surface_.reset(new Surface { surface, nullptr, false });
 }
 
 ViewImage::~ViewImage() = default;
@@ -225,7 +229,19 @@ DrawOutcome DrawViewImage(
     ViewRequest fitted = request;
     fitted.view.width = image.Width();
     fitted.view.height = image.Height();
-    return DrawOn(image.surface_->surface, job, fitted, smoothing);
+    ViewImage::Surface& surface = *image.surface_;
+    PieceMask* mask = nullptr;
+    if (smoothing == Smoothing::Antialiased) {
+        if (!surface.mask || !surface.clear)
+            surface.mask = std::make_unique<PieceMask>(
+                reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.surface)),
+                image.Width(), image.Height(), cairo_image_surface_get_stride(surface.surface) / 4);
+        mask = surface.mask.get();
+        surface.clear = false;
+    }
+    const DrawOutcome outcome = DrawOn(surface.surface, job, fitted, smoothing, mask);
+    surface.clear = true;
+    return outcome;
 }
 
 PictureResult WriteViewPicture(std::ostream& out, PictureFormat format, const FractalJob& job,
