@@ -71,62 +71,6 @@ public:
 
     PieceMask* Pieces() override { return mask_; }
 
-    bool StrokeCoverage(const std::vector<double>& lines, double width, int planeWidth,
-        int planeHeight, std::vector<AlphaPlane>& strokes) override
-    {
-        cairo_surface_t* surface
-            = cairo_image_surface_create(CAIRO_FORMAT_A8, planeWidth, planeHeight);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return false;
-        }
-        cairo_t* cairo = cairo_create(surface);
-        cairo_set_antialias(cairo, CAIRO_ANTIALIAS_DEFAULT);
-        SetPen(cairo, width, CAIRO_LINE_JOIN_ROUND);
-        // One shape, as the lines of one colour are.
-        double low[2] = { 0, 0 };
-        double high[2] = { 0, 0 };
-        for (std::size_t i = 0; i + 3 < lines.size(); i += 4) {
-            if (i == 0 || lines[i] != lines[i - 2] || lines[i + 1] != lines[i - 1])
-                cairo_move_to(cairo, lines[i], lines[i + 1]);
-            cairo_line_to(cairo, lines[i + 2], lines[i + 3]);
-            for (int axis = 0; axis < 2; ++axis)
-                for (const std::size_t end : { i, i + 2 }) {
-                    const double value = lines[end + static_cast<std::size_t>(axis)];
-                    low[axis] = i == 0 && end == i ? value : std::min(low[axis], value);
-                    high[axis] = i == 0 && end == i ? value : std::max(high[axis], value);
-                }
-        }
-        cairo_stroke(cairo);
-        cairo_surface_flush(surface);
-        if (lines.size() >= 4) {
-            // Half the width around the lines, and a pixel for the rounding.
-            const double reach = width / 2 + 1;
-            AlphaPlane stroke;
-            stroke.left = std::clamp(static_cast<int>(std::floor(low[0] - reach)), 0, planeWidth);
-            stroke.top = std::clamp(static_cast<int>(std::floor(low[1] - reach)), 0, planeHeight);
-            const int right
-                = std::clamp(static_cast<int>(std::ceil(high[0] + reach)), 0, planeWidth);
-            const int bottom
-                = std::clamp(static_cast<int>(std::ceil(high[1] + reach)), 0, planeHeight);
-            stroke.width = std::max(right - stroke.left, 0);
-            stroke.height = std::max(bottom - stroke.top, 0);
-            stroke.alpha.resize(
-                static_cast<std::size_t>(stroke.width) * static_cast<std::size_t>(stroke.height));
-            const unsigned char* data = cairo_image_surface_get_data(surface);
-            const int stride = cairo_image_surface_get_stride(surface);
-            for (int row = 0; row < stroke.height; ++row)
-                std::copy_n(
-                    data + static_cast<std::ptrdiff_t>(stroke.top + row) * stride + stroke.left,
-                    stroke.width,
-                    stroke.alpha.begin() + static_cast<std::ptrdiff_t>(row) * stroke.width);
-            strokes.push_back(std::move(stroke));
-        }
-        cairo_destroy(cairo);
-        cairo_surface_destroy(surface);
-        return true;
-    }
-
     void Finish()
     {
         if (mask_) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ramivex {
@@ -73,6 +74,56 @@ TEST(PieceMask, StampsFootprintsAndClipsThem)
     EXPECT_LT(pixels[4] & 0xFF, 100u);
     for (const int corner : { 0, 2, 6, 8 })
         EXPECT_EQ(pixels[static_cast<std::size_t>(corner)], 0xFFFFFFFFu) << corner;
+}
+
+// A stamp where ink of its colour covers every sample already adds nothing, and is passed
+// over; everywhere else it inks as ever: beside the covered part, in another colour, and over
+// pixels whose cover was blended in (and cleared) before.
+TEST(PieceMask, StampsOverCoveredSamplesInkOnlyWhereTheyAdd)
+{
+    SampleBits dot(16, 16);
+    dot.Line(8, 8, 8, 8, [](int, int) {});
+    const Colour red = 0x0000FF;
+
+    struct Case {
+        const char* name;
+        double coveredBelow; // pixel rows above this are covered, in black
+        bool flushFirst; // the cover blended into white pixels before the stamp
+        Colour colour;
+        bool inks; // the stamp at pixel (5, 2) shows
+    };
+
+    const Case cases[] = {
+        { "covered", 4, false, kBlack, false },
+        { "beside the cover", 2, false, kBlack, true },
+        { "another colour", 4, false, red, true },
+        { "cover blended before", 4, true, kBlack, true },
+    };
+    for (const Case& test : cases) {
+        std::vector<std::uint32_t> pixels(16 * 4, 0xFFFFFFFFu);
+        PieceMask mask(pixels.data(), 16, 4, 16);
+        for (double y = 0.5; y < test.coveredBelow; y += 1)
+            mask.Line(-2, y, 18, y, kBlack);
+        if (test.flushFirst) {
+            mask.Stamp(dot, 44 - 8, 20 - 8, kBlack); // over the cover: passed over
+            mask.Flush();
+            std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+        }
+        const std::vector<std::uint32_t> without = [&] {
+            std::vector<std::uint32_t> copy = pixels;
+            PieceMask twin(copy.data(), 16, 4, 16);
+            for (double y = 0.5; !test.flushFirst && y < test.coveredBelow; y += 1)
+                twin.Line(-2, y, 18, y, kBlack);
+            twin.Flush();
+            return copy;
+        }();
+        // The dot's centre at sample (44, 20): the middle of pixel (5, 2).
+        mask.Stamp(dot, 44 - 8, 20 - 8, test.colour);
+        mask.Flush();
+        EXPECT_EQ(pixels[2 * 16 + 5] != without[2 * 16 + 5], test.inks) << test.name;
+        for (const std::size_t other : { 0u, 15u, 3u * 16 + 15 })
+            EXPECT_EQ(pixels[other], without[other]) << test.name << " " << other;
+    }
 }
 
 // A footprint trimmed to its set samples, ored back where it came from, is the footprint; a
