@@ -11,7 +11,10 @@
 //   deep    whole views far below the 512 levels the expansion leaves to recursion, and
 //           chains of turns at millions of iterations
 //   middle  whole views at the depths where subtrees are a few pixels across (the bush at
-//           7 to 9, the weed at 10, Peano-Gosper at 8, the dragon at 24)
+//           7 to 9, the weed at 10, Peano-Gosper at 8, the dragon at 24); then the dragon at
+//           24 and the bush at 8 beside cairo stroking the distinct one-pixel segments of the
+//           same view's full walk (their ends at pixel centres) into a 1000 x 650 image;
+//           `--cairo` runs these alone
 //   sweep   every sample's whole view at every iteration count from 1 to 40 (or the last
 //           the budget accepts), once each, at most 30 s each; then each sample's 8000 x 5200
 //           poster at its slowest iteration count of the sweep. `--sweep` runs this alone.
@@ -44,6 +47,8 @@
 #include "engine/fit.h"
 
 #include <algorithm>
+#include <array>
+#include <cairo.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +59,8 @@
 #include <ostream>
 #include <sched.h>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ramivex {
@@ -214,7 +221,8 @@ void DrawWhole(const FractalJob& job)
     DrawViewImage(image, job, { .view = view }, Smoothing::Antialiased);
 }
 
-// The samples' files, by name, with the jobs they define (branches on, as the plants need).
+// The samples' files, by name, with the jobs they define (branches on, as the plants need, and
+// every letter a symbol, as the textbook's samples need).
 std::vector<std::pair<std::string, FractalJob>> Samples()
 {
     std::vector<std::pair<std::string, FractalJob>> samples;
@@ -234,6 +242,7 @@ std::vector<std::pair<std::string, FractalJob>> Samples()
         }
         AlphabetOptions options;
         options.branches = true;
+        options.letters = true; // the textbook's samples name letters
         const FractalDefinition definition = ReadDefinition(lines, options, ".");
         if (!definition.error.IsError())
             samples.emplace_back(file.stem().string(), JobOf(definition));
@@ -300,6 +309,98 @@ void Sweep()
             Report(
                 title.c_str(), [&job, threads] { PosterOf(job, threads); }, 1.0);
         }
+}
+
+// Takes the lines of a view and keeps each one-pixel segment once: the ends of every line at
+// the centres of their pixels, the segments of no length dropped.
+class PixelSegments final : public VectorSink {
+public:
+    void Line(double x1, double y1, double x2, double y2, Colour) override
+    {
+        const auto pixel = [](double at) { return static_cast<std::int32_t>(std::floor(at)); };
+        const std::int32_t from[2] = { pixel(x1), pixel(y1) };
+        const std::int32_t to[2] = { pixel(x2), pixel(y2) };
+        if (from[0] == to[0] && from[1] == to[1])
+            return;
+        const auto key = [](const std::int32_t* point) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(point[0])) << 32
+                | static_cast<std::uint32_t>(point[1]);
+        };
+        const std::uint64_t a = key(from);
+        const std::uint64_t b = key(to);
+        if (seen_.insert({ std::min(a, b), std::max(a, b) }).second)
+            segments.push_back({ from[0] + 0.5, from[1] + 0.5, to[0] + 0.5, to[1] + 0.5 });
+    }
+
+    std::vector<std::array<double, 4>> segments;
+
+private:
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& pair) const
+        {
+            return static_cast<std::size_t>(
+                (pair.first * 0x9E3779B97F4A7C15ull) ^ (pair.second + (pair.first >> 29)));
+        }
+    };
+
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> seen_;
+};
+
+// The distinct one-pixel segments of the full walk of the whole 1000 x 650 view of `job`.
+std::vector<std::array<double, 4>> DistinctSegments(const FractalJob& job)
+{
+    PixelSegments segments;
+    DrawView(segments, job,
+        { .view = Whole(job, kDrawingWidth, kDrawingHeight), .detail = ViewDetail::Full });
+    return std::move(segments.segments);
+}
+
+// Strokes `segments` with cairo one pixel wide, anti-aliased, round ends and joins, into a
+// 1000 x 650 image, `perStroke` segments to a path: the seconds it takes.
+double StrokeWithCairo(const std::vector<std::array<double, 4>>& segments, std::size_t perStroke)
+{
+    return bench::Seconds([&] {
+        cairo_surface_t* surface
+            = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kDrawingWidth, kDrawingHeight);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_set_source_rgb(cairo, 0, 0, 0);
+        cairo_paint(cairo);
+        cairo_set_source_rgb(cairo, 0, 1, 0);
+        cairo_set_line_width(cairo, 1);
+        cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+        std::size_t pending = 0;
+        for (const auto& [x1, y1, x2, y2] : segments) {
+            cairo_move_to(cairo, x1, y1);
+            cairo_line_to(cairo, x2, y2);
+            if (++pending == perStroke) {
+                cairo_stroke(cairo);
+                pending = 0;
+            }
+        }
+        cairo_stroke(cairo);
+        cairo_surface_flush(surface);
+        cairo_destroy(cairo);
+        cairo_surface_destroy(surface);
+    });
+}
+
+// The whole view of `job` beside cairo stroking the view's distinct one-pixel segments, one
+// stroke each and 4096 to a stroke, each the best of three runs.
+void AgainstCairo(const char* name, const FractalJob& job)
+{
+    const Result view = Best([&job] { DrawWhole(job); }, 3, kMostSeconds);
+    const std::vector<std::array<double, 4>> segments = DistinctSegments(job);
+    double each = HUGE_VAL;
+    double batched = HUGE_VAL;
+    for (int run = 0; run < 3; ++run) {
+        each = std::min(each, StrokeWithCairo(segments, 1));
+        batched = std::min(batched, StrokeWithCairo(segments, 4096));
+    }
+    std::printf("%-34s %9.3f   cairo strokes its %zu distinct one-pixel segments in %.3f s "
+                "(4096 a stroke: %.3f s); the view takes %.2f x that (goal <= 2)\n",
+        name, view.seconds, segments.size(), each, batched, view.seconds / std::min(each, batched));
+    std::fflush(stdout);
 }
 
 // Keeps this process to the first `count` cores it may run on; false when it may run on fewer.
@@ -404,6 +505,11 @@ int main(int argc, char** argv)
         Posters();
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--cairo") == 0) {
+        AgainstCairo("whole dragon 24 vs cairo", Dragon(24));
+        AgainstCairo("whole bush 8 vs cairo", Bush(8));
+        return 0;
+    }
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
     const std::pair<const char*, FractalJob> wholes[] = { { "whole koch 20", Koch(20) },
         { "whole dragon 40", Dragon(40) }, { "whole hilbert 20", Hilbert(20) },
@@ -447,6 +553,10 @@ int main(int argc, char** argv)
     for (const auto& [name, job] : middle)
         Report(
             name, [&job] { DrawWhole(job); }, 0.1);
+
+    // The middle depths against cairo stroking the same picture's distinct segments.
+    AgainstCairo("whole dragon 24 vs cairo", Dragon(24));
+    AgainstCairo("whole bush 8 vs cairo", Bush(8));
 
     // From the point at 0.3, 0.95 of the whole view: below the curve, beside its lines.
     for (const auto& [name, job] : NearestDrawings()) {

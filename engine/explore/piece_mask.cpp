@@ -3,6 +3,7 @@
 #include "engine/explore/sample_bits.h"
 
 #include <bit>
+#include <cmath>
 
 namespace ramivex {
 
@@ -86,8 +87,22 @@ void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
         y1 += dy * from;
     }
     constexpr double kScale = SampleBits::kSamples;
-    bits_->Line(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale,
-        [this](int row, int word) { Touch(row, word); });
+    x1 *= kScale;
+    y1 *= kScale;
+    x2 *= kScale;
+    y2 *= kScale;
+    // A line sets samples within half a pixel of it: where ink of its colour covers its box
+    // and that half pixel around already, it would set nothing.
+    if (std::isfinite(x1 + y1 + x2 + y2)) {
+        constexpr int kReach = SampleBits::kSamples / 2 + 1;
+        const int left = static_cast<int>(std::floor(std::min(x1, x2))) - kReach;
+        const int top = static_cast<int>(std::floor(std::min(y1, y2))) - kReach;
+        const int right = static_cast<int>(std::ceil(std::max(x1, x2))) + kReach;
+        const int bottom = static_cast<int>(std::ceil(std::max(y1, y2))) + kReach;
+        if (Covered(left, top, right - left + 1, bottom - top + 1))
+            return;
+    }
+    bits_->Line(x1, y1, x2, y2, [this](int row, int word) { Touch(row, word); });
 }
 
 void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)
