@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ramivex {
@@ -123,6 +124,18 @@ TEST(PieceMask, StampsOverCoveredSamplesInkOnlyWhereTheyAdd)
         EXPECT_EQ(pixels[2 * 16 + 5] != without[2 * 16 + 5], test.inks) << test.name;
         for (const std::size_t other : { 0u, 15u, 3u * 16 + 15 })
             EXPECT_EQ(pixels[other], without[other]) << test.name << " " << other;
+    }
+}
+
+// The whole samples a stretch of a row runs between, from -1 up, are those std::ceil and
+// std::floor give, at whole values and a hair either side of them.
+TEST(PieceMask, StretchEdgesRoundAsCeilAndFloor)
+{
+    for (const double value : { -1.0, std::nextafter(-1.0, 0.0), -0.5, -1e-300, -0.0, 0.0, 1e-300,
+             0.5, 1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 63.999999, 64.0, 65535.5,
+             2147483646.5 }) {
+        EXPECT_EQ(detail::Ceiling(value), static_cast<int>(std::ceil(value))) << value;
+        EXPECT_EQ(detail::Floor(value), static_cast<int>(std::floor(value))) << value;
     }
 }
 
