@@ -422,12 +422,14 @@ bool KeepToCores(unsigned count)
 }
 
 // The poster of `job` as the renderer writes it, on `cores` cores (its bands on as many
-// threads), in a child process: the best of three runs where one takes under 2 s, else one.
+// threads), in a child process: the best of three runs where one takes under 2 s, else one;
+// unfinished where this process may not run on that many.
 Result PosterOnCores(const FractalJob& job, unsigned cores)
 {
     const auto poster = [&job, cores] {
         if (!KeepToCores(cores))
-            return;
+            _exit(1); // reads as unfinished
+
         CountingBuffer buffer;
         std::ostream out(&buffer);
         (void)WriteViewPicture(out, PictureFormat::Png, job, { .view = Whole(job, 8000, 5200) },
