@@ -59,6 +59,7 @@
 #include <ostream>
 #include <sched.h>
 #include <string>
+#include <unistd.h>
 #include <unordered_set>
 #include <utility>
 #include <vector>
