@@ -55,16 +55,17 @@ PieceMask::PieceMask(std::uint32_t* pixels, int width, int height, int stride)
 
 PieceMask::~PieceMask() = default;
 
-void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
+void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour, double width)
 {
-    // Only the part within a pixel of the picture, so that a long line costs what it covers
-    // and every sample position fits an int.
+    // Only the part within a pixel (and half the width beyond one) of the picture, so that a
+    // long line costs what it covers and every sample position fits an int.
     double from = 0;
     double to = 1;
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    const double edges[4][2]
-        = { { -dx, x1 + 1 }, { dx, width_ + 1 - x1 }, { -dy, y1 + 1 }, { dy, height_ + 1 - y1 } };
+    const double margin = std::max(width / 2 + 0.5, 1.0);
+    const double edges[4][2] = { { -dx, x1 + margin }, { dx, width_ + margin - x1 },
+        { -dy, y1 + margin }, { dy, height_ + margin - y1 } };
     for (const auto& [towards, room] : edges) {
         if (towards == 0) {
             if (room < 0)
@@ -91,18 +92,20 @@ void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
     y1 *= kScale;
     x2 *= kScale;
     y2 *= kScale;
-    // A line sets samples within half a pixel of it: where ink of its colour covers its box
-    // and that half pixel around already, it would set nothing.
-    if (std::isfinite(x1 + y1 + x2 + y2)) {
-        constexpr int kReach = SampleBits::kSamples / 2 + 1;
-        const int left = static_cast<int>(std::floor(std::min(x1, x2))) - kReach;
-        const int top = static_cast<int>(std::floor(std::min(y1, y2))) - kReach;
-        const int right = static_cast<int>(std::ceil(std::max(x1, x2))) + kReach;
-        const int bottom = static_cast<int>(std::ceil(std::max(y1, y2))) + kReach;
+    // Half the width, in samples.
+    const double radius = width * (kScale / 2);
+    // A line sets samples within its radius: where ink of its colour covers its box and
+    // that radius around already, it would set nothing.
+    if (std::isfinite(x1 + y1 + x2 + y2) && radius >= 0 && radius < 1e6) {
+        const int reach = static_cast<int>(std::ceil(radius)) + 1;
+        const int left = static_cast<int>(std::floor(std::min(x1, x2))) - reach;
+        const int top = static_cast<int>(std::floor(std::min(y1, y2))) - reach;
+        const int right = static_cast<int>(std::ceil(std::max(x1, x2))) + reach;
+        const int bottom = static_cast<int>(std::ceil(std::max(y1, y2))) + reach;
         if (Covered(left, top, right - left + 1, bottom - top + 1))
             return;
     }
-    bits_->Line(x1, y1, x2, y2, [this](int row, int word) { Touch(row, word); });
+    bits_->Line(x1, y1, x2, y2, radius, [this](int row, int word) { Touch(row, word); });
 }
 
 void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)

@@ -139,6 +139,28 @@ TEST(PieceMask, StretchEdgesRoundAsCeilAndFloor)
     }
 }
 
+// A wide line over ink that covers its middle but not all its width inks beyond the cover, as
+// it does with nothing under it.
+TEST(PieceMask, WideLinesOverCoverInkTheirWholeWidth)
+{
+    const auto draw = [](bool covered) {
+        std::vector<std::uint32_t> pixels(16 * 8, 0xFFFFFFFFu);
+        PieceMask mask(pixels.data(), 16, 8, 16);
+        for (double y = 1.5; covered && y < 5; y += 1)
+            mask.Line(-2, y, 18, y, kBlack);
+        mask.Line(3, 3.0, 12, 3.0, kBlack, 6); // from y 0 to 6
+        mask.Flush();
+        return pixels;
+    };
+    const std::vector<std::uint32_t> alone = draw(false);
+    const std::vector<std::uint32_t> over = draw(true);
+    for (const std::size_t y : { 0u, 5u })
+        for (const std::size_t x : { 5u, 8u }) {
+            EXPECT_NE(alone[y * 16 + x], 0xFFFFFFFFu) << x << " " << y;
+            EXPECT_EQ(over[y * 16 + x], alone[y * 16 + x]) << x << " " << y;
+        }
+}
+
 // A footprint trimmed to its set samples, ored back where it came from, is the footprint; a
 // plane without samples trims to nothing.
 TEST(PieceMask, TrimmedFootprintHoldsEverySample)
