@@ -162,6 +162,8 @@ __extension__ typedef unsigned __int128 LineCount;
 
 inline constexpr LineCount kMostLines = ~LineCount { 0 };
 
+struct ViewAnchor; // engine/explore_anchor.h
+
 // What to draw of a path and what to hear of it.
 struct ViewRequest {
     ExploreView view;
@@ -179,6 +181,9 @@ struct ViewRequest {
     // walk stops before the next line, so its turns and moves play no part. Subtrees passed
     // over or drawn as one line count all their lines at once.
     std::optional<LineCount> lines = std::nullopt;
+    // Where given and not the path's start, `view` is in the frame of this subtree: its
+    // origin is relative to the subtree's start point (engine/explore_anchor.h).
+    const ViewAnchor* anchor = nullptr;
 };
 
 // Draws the final generation of `job` as `request.view` shows it into `sink`: only lines that
