@@ -58,6 +58,16 @@ std::optional<AnchorSubtree> FindAnchor(
 bool Reanchor(
     const FractalJob& job, const Rewriting& rewriting, ViewAnchor& anchor, ExploreView& view);
 
+// `zoom` times the scale of `whole`, centred on the point at the offset (`offsetX`,
+// `offsetY`) from the anchor's start, in fractions of the whole view's width and height: a
+// view in the anchor's frame, as an anchored view line keeps it.
+ExploreView AnchoredZoomedView(
+    const ExploreView& whole, Coordinate zoom, Coordinate offsetX, Coordinate offsetY);
+
+// The offset of the centre of `view` (in its anchor's frame) from the anchor's start, in
+// fractions of the width and height of `whole`.
+Vector2 AnchoredCentre(const ExploreView& whole, const ExploreView& view);
+
 // Zooms beyond this times the whole view are anchored by the window and the renderer; below,
 // views stay unanchored, as they were before anchors.
 inline constexpr Coordinate kAnchorZoom = 1e9L;

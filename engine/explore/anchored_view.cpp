@@ -111,6 +111,25 @@ bool Reanchor(
     return true;
 }
 
+ExploreView AnchoredZoomedView(
+    const ExploreView& whole, Coordinate zoom, Coordinate offsetX, Coordinate offsetY)
+{
+    ExploreView view = whole;
+    view.scale = whole.scale * zoom;
+    view.origin = { offsetX * whole.width / whole.scale
+            - static_cast<Coordinate>(whole.width) / 2 / view.scale,
+        offsetY * whole.height / whole.scale
+            - static_cast<Coordinate>(whole.height) / 2 / view.scale };
+    return view;
+}
+
+Vector2 AnchoredCentre(const ExploreView& whole, const ExploreView& view)
+{
+    const Coordinate x = view.origin.x + static_cast<Coordinate>(view.width) / 2 / view.scale;
+    const Coordinate y = view.origin.y + static_cast<Coordinate>(view.height) / 2 / view.scale;
+    return { x * whole.scale / whole.width, y * whole.scale / whole.height };
+}
+
 std::string AnchorText(const ViewAnchor& anchor)
 {
     std::string text;
