@@ -196,6 +196,8 @@ constexpr std::array kOptions {
         [](RenderRequest& r, Value value) { return SetViewZoom(r.view, value); } },
     OptionRow { "--center", '\0', true,
         [](RenderRequest& r, Value value) { return SetViewCentre(r.view, value); } },
+    OptionRow { "--anchor", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewAnchor(r.view, value); } },
     OptionRow { "--antialias", '\0', false,
         [](RenderRequest& r, Value) {
             r.view.smoothing = Smoothing::Antialiased;
@@ -352,6 +354,8 @@ std::string CheckAnimation(const RenderRequest& request)
             + request.files[1];
     if (request.view.zoom || request.view.centre)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
+    if (request.view.anchor)
+        return "--animate draws whole views: --anchor cannot be combined with it";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";
@@ -374,6 +378,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "more than one definition file: " + files[0] + " and " + files[1];
     if (request.view.Any() && request.output == OutputKind::None)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (std::string view = CheckViewOptions(request.view); !view.empty())
+        return view;
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)
