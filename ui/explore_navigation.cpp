@@ -1,5 +1,7 @@
 #include "ui/explore_navigation.h"
 
+#include "engine/definition_reader.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -24,7 +26,10 @@ ExploreView ZoomedAbout(
     const ExploreView& view, const ExploreView& whole, QPointF at, double factor)
 {
     const Coordinate low = whole.scale * static_cast<Coordinate>(kMinExploreZoom);
-    const Coordinate high = whole.scale * static_cast<Coordinate>(kMaxExploreZoom);
+    const Coordinate high
+        = std::min(std::max(whole.scale * static_cast<Coordinate>(kMaxExploreZoom),
+                       static_cast<Coordinate>(kMostPixelsPerStep)),
+            whole.scale * kMaxAnchoredZoom);
     const Coordinate scale = std::clamp(view.scale * static_cast<Coordinate>(factor), low, high);
     const Coordinate x = static_cast<Coordinate>(at.x());
     const Coordinate y = static_cast<Coordinate>(at.y());

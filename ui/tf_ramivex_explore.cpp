@@ -279,7 +279,8 @@ void TfRamivex::SaveExplorePicture()
                 return false;
             // A PDF document is titled with the definition file's name, as the renderer's.
             result = WriteViewPicture(stream, format, target.job,
-                { .view = *target.view, .progress = report }, Smoothing::Antialiased, info);
+                { .view = *target.view, .progress = report, .anchor = &target.anchor },
+                Smoothing::Antialiased, info);
             return result.outcome == DrawOutcome::Finished && result.error.empty();
         });
     if (!result.error.empty()) {
