@@ -21,12 +21,16 @@
 //           iterations, as --animate grow writes it (frames on every core, VP9 on one),
 //           into a temporary file that is thrown away
 //   draw-on the slowest of 60 draw-on frames of dragon 40 at 1000 x 650
+//   anchored  views anchored to a subtree deep in the derivation: Koch at 100 iterations at
+//           10^45, the dragon at 200 where its steps are 3 px long (the box, then the drawing),
+//           and re-anchoring a view at 10^45 from the path's start (the rewriting state built
+//           for it), as the window does when it zooms
 //
 // Goals, one core: the nearest line under 50 ms; whole views, the zoom and Fit under 100 ms and 64
 // MB; the poster under 2 s; the bush's documents under 64 MB of memory, the SVG under 20 MB; deep
 // views grow at most linearly with the iterations; every sample's whole view at every iteration
 // count under 100 ms, its poster under 1 s; the video under 30 s and 128 MB;
-// every draw-on frame under 50 ms.
+// every draw-on frame under 50 ms; anchored views under 100 ms.
 
 #include "canvas/animation.h"
 #include "canvas/view_bands.h"
@@ -35,6 +39,7 @@
 #include "codec/video_file.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_area.h"
+#include "engine/explore_anchor.h"
 #include "engine/explore_view.h"
 #include "engine/fit.h"
 
@@ -124,11 +129,43 @@ FractalJob PeanoGosper(std::int32_t n)
         "FX", { Rule("X", "X+YF++YF-FX--FXFX-YF+"), Rule("Y", "-FX+YFYF++YF+FX--FX-Y") }, 60.0, n);
 }
 
+// The address down `levels` levels, each child the `pick`-th subtree of its expansion among
+// those given (Koch's subtrees are at 0, 2, 5 and 7; the dragon's X at 0 and 2 of X, 2 of Y,
+// its Y at 2 of X and 4 of Y).
+ViewAnchor KochAddress(int levels)
+{
+    ViewAnchor anchor { { 0 } };
+    for (int level = 0; level < levels; ++level)
+        anchor.address.push_back(static_cast<std::uint32_t>("0257"[level * 5 % 4] - '0'));
+    return anchor;
+}
+
+ViewAnchor DragonAddress(int levels)
+{
+    ViewAnchor anchor { { 1 } };
+    bool x = true;
+    for (int level = 0; level < levels; ++level) {
+        const bool toX = level % 3 != 0;
+        anchor.address.push_back(x ? (toX ? 0u : 2u) : (toX ? 2u : 4u));
+        x = toX;
+    }
+    return anchor;
+}
+
 ExploreView Whole(const FractalJob& job, int width, int height)
 {
     PathBox box;
     WholePathBox(job, box);
     return WholeView(box, width, height);
+}
+
+// The view `zoom` times the whole one centred on the anchor's start, drawn.
+void DrawAnchored(const FractalJob& job, const ViewAnchor& anchor, Coordinate zoom)
+{
+    const ExploreView whole = Whole(job, kDrawingWidth, kDrawingHeight);
+    ViewImage image(kDrawingWidth, kDrawingHeight);
+    DrawViewImage(image, job, { .view = AnchoredZoomedView(whole, zoom, 0, 0), .anchor = &anchor },
+        Smoothing::Antialiased);
 }
 
 double Seconds(const std::function<void()>& work)
@@ -396,6 +433,27 @@ int main(int argc, char** argv)
                 image, job, { .view = ZoomedView(whole, 1e6, x, y) }, Smoothing::Antialiased);
         },
         0.1);
+
+    Report(
+        "anchored x10^45 koch 100", [] { DrawAnchored(Koch(100), KochAddress(94), 1e45L); }, 0.1);
+    Report(
+        "anchored steps dragon 200",
+        [] {
+            const FractalJob job = Dragon(200);
+            DrawAnchored(
+                job, DragonAddress(186), 3 / Whole(job, kDrawingWidth, kDrawingHeight).scale);
+        },
+        0.1);
+    Report(
+        "reanchor x10^45 koch 100",
+        [] {
+            const FractalJob job = Koch(100);
+            ExploreView view
+                = AnchoredZoomedView(Whole(job, kDrawingWidth, kDrawingHeight), 1e45L, 0, 0);
+            ViewAnchor anchor = KochAddress(94);
+            Reanchor(job, Rewriting(job), anchor, view);
+        },
+        0.05, "< 50 ms");
 
     // Deep: the cost grows with the depth, linearly at most.
     const std::pair<const char*, FractalJob> deep[] = { { "whole koch 1000", Koch(1000) },
