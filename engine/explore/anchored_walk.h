@@ -8,6 +8,7 @@
 #include "engine/explore/path_walk.h"
 #include "engine/explore_anchor.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -96,9 +97,13 @@ public:
         for (std::size_t k = 0; k < address_.size(); ++k) {
             Level level;
             level.elements = std::move(elements);
-            const std::uint32_t at = address_[k];
-            if (at >= level.elements.size())
+            // The element of the address's index: children that vanish have none.
+            const auto found = std::find_if(level.elements.begin(), level.elements.end(),
+                [&](const AnchorUnit& unit) { return unit.index == address_[k]; });
+            if (found == level.elements.end())
                 return false;
+            const auto at = static_cast<std::uint32_t>(found - level.elements.begin());
+            level.chain = at;
             // Headings and colours forwards from the level's start; offsets from it too,
             // for where the level's beginning holds brackets.
             std::vector<AnchorState> open;
@@ -128,7 +133,7 @@ public:
             anchor_ = {};
             rootElements_ = std::move(elements);
         } else {
-            anchor_ = levels_.back().elements[address_.back()];
+            anchor_ = levels_.back().elements[levels_.back().chain];
         }
         anchorState_ = state;
         Place();
@@ -160,7 +165,7 @@ public:
         for (std::size_t k = 0; k < levels_.size(); ++k) {
             const Level& level = levels_[k];
             path_.assign(address_.begin(), address_.begin() + static_cast<std::ptrdiff_t>(k));
-            for (std::uint32_t i = 0; i < address_[k]; ++i) {
+            for (std::uint32_t i = 0; i < level.chain; ++i) {
                 path_.push_back(level.elements[i].index);
                 if (!Visit(level.elements[i], level.placed[i], true, level.placed[i + 1].at))
                     return false;
@@ -179,7 +184,7 @@ public:
         for (std::size_t k = levels_.size(); k-- > 0;) {
             const Level& level = levels_[k];
             path_.assign(address_.begin(), address_.begin() + static_cast<std::ptrdiff_t>(k));
-            for (std::size_t i = address_[k] + 1; i < level.elements.size(); ++i) {
+            for (std::size_t i = level.chain + 1; i < level.elements.size(); ++i) {
                 path_.push_back(level.elements[i].index);
                 if (!Visit(level.elements[i], s, false, {}))
                     return false;
@@ -194,9 +199,15 @@ public:
     // state it is entered with, relative to the anchor.
     std::size_t Levels() const { return levels_.size(); }
 
-    const AnchorUnit& ChainUnit(std::size_t k) const { return levels_[k].elements[address_[k]]; }
+    const AnchorUnit& ChainUnit(std::size_t k) const
+    {
+        return levels_[k].elements[levels_[k].chain];
+    }
 
-    const AnchorState& ChainEntry(std::size_t k) const { return levels_[k].placed[address_[k]]; }
+    const AnchorState& ChainEntry(std::size_t k) const
+    {
+        return levels_[k].placed[levels_[k].chain];
+    }
 
     // Where the path's start lies relative to the anchor's start.
     WideVector PathStart() const
@@ -269,6 +280,7 @@ public:
 private:
     struct Level {
         std::vector<AnchorUnit> elements;
+        std::uint32_t chain = 0; // the element of the address's index
         // Forwards from the level's start, for the elements up to the chain's and that one.
         std::vector<AnchorState> starts;
         std::vector<AnchorState> open; // brackets open at the chain's element, forwards
@@ -323,7 +335,7 @@ private:
         WideVector chainStart {};
         for (std::size_t k = levels_.size(); k-- > 0;) {
             Level& level = levels_[k];
-            const std::uint32_t at = address_[k];
+            const std::uint32_t at = level.chain;
             level.placed = level.starts;
             const WideVector chainOffset = level.starts[at].at;
             level.placed[at].at = chainStart;

@@ -210,6 +210,10 @@ TEST(AnchoredView, ShallowAnchorsDrawTheUnanchoredView)
         { "drifting", { 0, 0, 0, 6, "F", Rules({ { "F", "F+F--F+F" } }), 25.7, kBlack, kBlack },
             2 },
         { "plant", plant, 2 },
+        // Children that vanish: the address counts them, the walk meets none of them.
+        { "vanishing",
+            { 0, 0, 0, 6, "F", Rules({ { "F", "X+F--FX+F" }, { "X", "" } }), 60.0, kBlack, kBlack },
+            2 },
         { "colour codes", colours, 2 },
     };
     std::mt19937 random(7);
