@@ -21,6 +21,7 @@ namespace ramivex {
 // deeper), and at most kMaxAnchoredZoom.
 inline constexpr double kMaxExploreZoom = 1e12;
 inline constexpr double kMostPixelsPerStep = 1e6;
+inline constexpr double kPowerZoom = 1e15;
 inline constexpr double kMinExploreZoom = 0.01;
 // The zoom of one notch of the mouse wheel, and of View > Zoom In.
 inline constexpr double kWheelNotchZoom = 1.25;
@@ -55,7 +56,8 @@ double ZoomOf(const ExploreView& view, const ExploreView& whole);
 QTransform PreviewTransform(const ExploreView& drawn, const ExploreView& wanted);
 
 // "×1 234" for a zoom of 1234: whole numbers from 10 on, grouped as `locale` groups them;
-// below 10 with up to two decimals, trailing zeros dropped.
+// below 10 with up to two decimals, trailing zeros dropped; from kPowerZoom on (anchored
+// zooms) three digits and the power of ten, "×1.25·10^45".
 QString ZoomText(double zoom, const QLocale& locale);
 
 // The note the area shows while exploring; without the zoom while it is 0 (not known yet).
