@@ -182,7 +182,9 @@ struct ViewRequest {
     // over or drawn as one line count all their lines at once.
     std::optional<LineCount> lines = std::nullopt;
     // Where given and not the path's start, `view` is in the frame of this subtree: its
-    // origin is relative to the subtree's start point (engine/explore_anchor.h).
+    // origin is relative to the subtree's start point (engine/explore_anchor.h). Such a view
+    // is drawn at the level of detail, whole: `detail` and `lines` play no part. An address
+    // that names no anchor (FindAnchor) draws nothing.
     const ViewAnchor* anchor = nullptr;
 };
 
