@@ -68,6 +68,13 @@ ExploreView AnchoredZoomedView(
 // fractions of the width and height of `whole`.
 Vector2 AnchoredCentre(const ExploreView& whole, const ExploreView& view);
 
+// The point of the job's drawn lines nearest to `target`, both in the frame of `anchor`, by
+// branch and bound over the summaries' discs placed from the anchor (as NearestLinePoint, but
+// exact at any depth where the anchored walk is): none found when the drawing has no line or
+// `anchor` cannot anchor a view.
+NearestPoint NearestAnchoredLinePoint(
+    const FractalJob& job, const Rewriting& rewriting, const ViewAnchor& anchor, Vector2 target);
+
 // Zooms beyond this times the whole view are anchored by the window and the renderer; below,
 // views stay unanchored, as they were before anchors.
 inline constexpr Coordinate kAnchorZoom = 1e9L;

@@ -459,12 +459,20 @@ void ExploreController::CentreOnNearestLine()
 {
     if (!EnsureExploring())
         return;
-    // In the path's own frame: as finely as long double places the whole path.
     const ExploreView view = CurrentView();
-    const Vector2 start = AnchorStart();
-    const Vector2 centre { start.x + view.origin.x
-            + static_cast<Coordinate>(view.width) / 2 / view.scale,
-        start.y + view.origin.y + static_cast<Coordinate>(view.height) / 2 / view.scale };
+    const Vector2 centre { view.origin.x + static_cast<Coordinate>(view.width) / 2 / view.scale,
+        view.origin.y + static_cast<Coordinate>(view.height) / 2 / view.scale };
+    // An anchored view looks in its anchor's frame, exactly at any depth.
+    if (!target_.anchor.address.empty()) {
+        const Rewriting* rewriting = RewritingOfJob();
+        if (rewriting == nullptr)
+            return;
+        const NearestPoint nearest
+            = NearestAnchoredLinePoint(target_.job, *rewriting, target_.anchor, centre);
+        if (nearest.found)
+            Request(CentredOn(view, nearest.point));
+        return;
+    }
     NearestPoint nearest;
     try {
         NearestLinePoint(target_.job, centre, nearest);
@@ -473,7 +481,7 @@ void ExploreController::CentreOnNearestLine()
         return;
     }
     if (nearest.found)
-        Request(CentredOn(view, { nearest.point.x - start.x, nearest.point.y - start.y }));
+        Request(CentredOn(view, nearest.point));
 }
 
 void ExploreController::Recolour()

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <functional>
 
 namespace ramivex {
 
@@ -60,7 +62,82 @@ private:
     Coordinate least_;
 };
 
+// Looks for the nearest point of the drawn lines: a subtree whose disc lies farther from the
+// target than the nearest point found so far is passed; the start of a subtree's first line
+// and the end of its last are points of the path, which tighten the bound before it is looked
+// into; a step on its own is a line.
+class NearestFinder {
+public:
+    explicit NearestFinder(WideVector target)
+        : target_(target)
+    {
+    }
+
+    AnchorDecision Decide(
+        const AnchorUnit& unit, const AnchorState& s, const std::vector<std::uint32_t>&)
+    {
+        const PathSummaries::Summary* summary = unit.summary;
+        if (summary == nullptr || !summary->balanced)
+            return AnchorDecision::LookInto;
+        if (!summary->hasLine)
+            return AnchorDecision::Pass;
+        const Direction heading = DirectionOf(s.heading);
+        const Vector2 centre = Narrowed(s.at + WideRotate(summary->centre, heading) - target_);
+        const Coordinate reach = summary->radius * (1 + 0x1p-30L);
+        if (nearest.found && std::hypot(centre.x, centre.y) - reach > nearest.distance)
+            return AnchorDecision::Pass;
+        Consider(Narrowed(s.at + WideRotate(summary->firstLine, heading) - target_));
+        Consider(Narrowed(s.at + WideRotate(summary->lastLine, heading) - target_));
+        return AnchorDecision::LookInto;
+    }
+
+    bool HandOver(const AnchorUnit&, const AnchorState&) { return true; }
+
+    bool Symbol(const AnchorUnit& unit, const AnchorState& s)
+    {
+        if (role(unit) != SymbolRole::Step)
+            return true;
+        // The segment from a to a + d, relative to the target: its point nearest to (0, 0).
+        const Vector2 a = Narrowed(s.at - target_);
+        const Direction d = DirectionOf(s.heading);
+        const Vector2 step { d.cos, -d.sin };
+        const Coordinate along = std::clamp<Coordinate>(-(a.x * step.x + a.y * step.y), 0, 1);
+        Consider({ a.x + along * step.x, a.y + along * step.y });
+        return true;
+    }
+
+    std::function<SymbolRole(const AnchorUnit&)> role;
+    NearestPoint nearest;
+
+private:
+    // A point of the path, relative to the target.
+    void Consider(Vector2 offset)
+    {
+        const Coordinate distance = std::hypot(offset.x, offset.y);
+        if (!nearest.found || distance < nearest.distance)
+            nearest = { true, Narrowed(target_ + Widened(offset)), distance };
+    }
+
+    WideVector target_;
+};
+
 } // namespace
+
+NearestPoint NearestAnchoredLinePoint(
+    const FractalJob& job, const Rewriting& rewriting, const ViewAnchor& anchor, Vector2 target)
+{
+    if (!rewriting.Fits() || anchor.address.size() > kMostAnchorLevels)
+        return {};
+    const GenerationMap& map = rewriting.Map();
+    PathSummaries summaries(map, job.angle, job.drawColour == job.backColour, job.roles);
+    NearestFinder finder(Widened(target));
+    AnchoredWalk<NearestFinder> walk(map, summaries, job, finder);
+    finder.role = [&walk](const AnchorUnit& unit) { return walk.Role(unit); };
+    // The anchor first: near the target, it bounds the search of the rest tightly.
+    if (!walk.Resolve(anchor) || !walk.WalkAnchor() || !walk.Walk())
+        return {};
+    return finder.nearest;
+}
 
 std::optional<AnchorSubtree> FindAnchor(
     const FractalJob& job, const Rewriting& rewriting, const ViewAnchor& anchor)

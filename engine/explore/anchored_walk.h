@@ -195,6 +195,15 @@ public:
         return true;
     }
 
+    // Walks the anchor's subtree alone (nothing for the path's start); false when the visitor
+    // stopped it. For a search that is best begun near the anchor.
+    bool WalkAnchor()
+    {
+        stack_.clear();
+        path_ = address_;
+        return address_.empty() || Visit(anchor_, anchorState_, false, {});
+    }
+
     // The subtrees above the anchor, from the axiom's root down: the k-th of them with the
     // state it is entered with, relative to the anchor.
     std::size_t Levels() const { return levels_.size(); }

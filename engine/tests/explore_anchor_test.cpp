@@ -286,6 +286,64 @@ TEST(Reanchor, KeepsThePictureAndFindsTheDeepestSubtree)
     ExpectSameLines(LinesOf(koch7, anchored, &anchor), LinesOf(koch7, zoomed, nullptr));
 }
 
+// The nearest line from the anchor: as the unanchored search finds it where long double
+// places the whole path finely enough, and on the anchored subtree's own lines at 10^45.
+TEST(NearestAnchoredLinePoint, FindsTheNearestPointAtAnyDepth)
+{
+    std::mt19937 random(11);
+    const FractalJob shallow[] = {
+        { 0, 0, 0, 7, "F", Rules({ { "F", "F-F++F-F" } }), 60.0, kBlack, kBlack },
+        { 0, 0, 0, 16, "FX", Rules({ { "X", "X+YF+" }, { "Y", "-FX-Y" } }), 90.0, kBlack, kBlack },
+        { 0, 0, 0, 5, "X", Rules({ { "X", "F+[[X]-X]-F[-FX]+X" }, { "F", "FF" } }), 25.0, kBlack,
+            kBlack },
+    };
+    for (const FractalJob& job : shallow) {
+        const Rewriting rewriting(job);
+        for (int trial = 0; trial < 8; ++trial) {
+            const ViewAnchor anchor = RandomAddress(job, 2, random);
+            const auto subtree = FindAnchor(job, rewriting, anchor);
+            ASSERT_TRUE(subtree.has_value());
+            std::uniform_real_distribution<double> offset(-2, 2);
+            const Vector2 target { subtree->radius * offset(random),
+                subtree->radius * offset(random) };
+            const NearestPoint anchored = NearestAnchoredLinePoint(job, rewriting, anchor, target);
+            NearestPoint whole;
+            ASSERT_EQ(NearestLinePoint(
+                          job, { target.x + subtree->start.x, target.y + subtree->start.y }, whole),
+                DrawOutcome::Finished);
+            ASSERT_TRUE(anchored.found && whole.found);
+            EXPECT_NEAR(
+                static_cast<double>(anchored.distance), static_cast<double>(whole.distance), 1e-9);
+        }
+    }
+    const ViewAnchor deep = RandomAddress(kKoch100, 6, random);
+    const ExploreView view = ViewOnTheSubtree(kKoch100, deep, 1e45L, 1000, 650);
+    const auto lines = testing::AnchoredSubtreeLines(kKoch100, deep, view);
+    ASSERT_TRUE(lines && lines->size() > 10);
+    const Rewriting rewriting(kKoch100);
+    // Half a step off the middle of a few of its lines: the subtree is alone in the view, so
+    // the nearest point is the nearest of its lines', worked out here in pixels.
+    const auto distanceTo = [&](double px, double py) {
+        double least = 1e300;
+        for (const ReferenceLine& line : *lines) {
+            const double dx = line.x2 - line.x1, dy = line.y2 - line.y1;
+            const double t = std::clamp(
+                ((px - line.x1) * dx + (py - line.y1) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            least = std::min(least, std::hypot(line.x1 + t * dx - px, line.y1 + t * dy - py));
+        }
+        return least;
+    };
+    for (const std::size_t i : { lines->size() / 5, lines->size() / 3, lines->size() / 2 }) {
+        const ReferenceLine& line = (*lines)[i];
+        const double dx = line.x2 - line.x1, dy = line.y2 - line.y1;
+        const double px = (line.x1 + line.x2) / 2 - dy / 2, py = (line.y1 + line.y2) / 2 + dx / 2;
+        const Vector2 target { view.origin.x + px / view.scale, view.origin.y + py / view.scale };
+        const NearestPoint nearest = NearestAnchoredLinePoint(kKoch100, rewriting, deep, target);
+        ASSERT_TRUE(nearest.found);
+        EXPECT_NEAR(static_cast<double>(nearest.distance * view.scale), distanceTo(px, py), 1e-6);
+    }
+}
+
 TEST(ViewAnchor, AddressesReadAndWriteAsText)
 {
     const std::optional<ViewAnchor> read = ConvertAnchor("0.2.15.4294967295");

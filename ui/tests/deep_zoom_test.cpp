@@ -1,6 +1,7 @@
 // Zoom without a floor in the window: the wheel zooms on past 10^12 into a drawing of 100
 // iterations, the view anchored to ever deeper subtrees, and every view still shows lines;
-// the view line of such a view is anchored and opens at the same view.
+// Nearest Line finds the curve at that depth; the view line of such a view is anchored and
+// opens at the same view.
 
 #include "engine/explore_anchor.h"
 #include "ui/bitmap_view.h"
@@ -134,6 +135,15 @@ void DeepZoomTest::wheelZoomsPastTheFloorAndKeepsDrawingLines()
     }
     QVERIFY(views > 40);
     QVERIFY(deepest > 80);
+
+    // Beside the curve, Nearest Line finds it again at that depth.
+    explore_->PanBy(QPointF(0, -2000));
+    Settle();
+    QVERIFY(explore_->ShowsNoLine());
+    explore_->CentreOnNearestLine();
+    Settle();
+    QVERIFY(!explore_->ShowsNoLine());
+    QVERIFY(Inked(area_->ExploredImage()) > 100);
 
     // The view line is anchored, and opening it explores the same view.
     const std::optional<DefinitionView> line = explore_->LineOfView();
