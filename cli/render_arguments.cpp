@@ -208,6 +208,8 @@ constexpr std::array kOptions {
             r.view.smoothing = Smoothing::Aliased;
             return std::string();
         } },
+    OptionRow { "--line-width", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewLineWidth(r.view, value); } },
     OptionRow { "--animate", '\0', true,
         [](RenderRequest& r, Value value) { return SetAnimationKind(r.animation, value); } },
     OptionRow { "--frames", '\0', true,
@@ -356,6 +358,8 @@ std::string CheckAnimation(const RenderRequest& request)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
     if (request.view.anchor)
         return "--animate draws whole views: --anchor cannot be combined with it";
+    if (request.view.lineWidth)
+        return "--animate draws thin lines: --line-width cannot be combined with it";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";
@@ -380,6 +384,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     if (std::string view = CheckViewOptions(request.view); !view.empty())
         return view;
+    if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
+        return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)

@@ -27,8 +27,14 @@ struct ViewOptions {
     // from the anchor's start, in fractions of the whole view's width and height.
     std::optional<std::vector<std::uint32_t>> anchor;
     std::optional<Smoothing> smoothing;
+    // --line-width W: the first line's width in pixels of the whole view, its lines drawn at
+    // their width.
+    std::optional<double> lineWidth;
+    // The definition's first line width, where it asks for lines at their width
+    // (WithDefinitionWidth); --line-width replaces it. Not a view option of its own.
+    std::optional<double> definitionWidth;
 
-    bool Any() const { return whole || size || zoom || centre || anchor || smoothing; }
+    bool Any() const { return whole || size || zoom || centre || anchor || smoothing || lineWidth; }
 };
 
 // The values of --size, --zoom and --center: each sets its field of `view` from the text of
@@ -56,6 +62,13 @@ DefinitionView DrawnView(const ViewOptions& view);
 // view at that size. The line's anchor goes with its centre: --center without --anchor leaves
 // it out.
 ViewOptions WithDefinitionView(ViewOptions view, const std::optional<DefinitionView>& line);
+
+// The value of --line-width: a decimal number above 0 and up to kMostLineWidth.
+std::string SetViewLineWidth(ViewOptions& view, const std::string& value);
+
+// The options with the definition's line width where it asks for lines at their width: a width
+// or width factor line, or a "!" that scales the width (DrawsWidths).
+ViewOptions WithDefinitionWidth(ViewOptions view, const FractalDefinition& definition);
 
 struct ViewFileResult {
     enum class Kind { Written, CannotWrite, Interrupted };

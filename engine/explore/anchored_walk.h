@@ -52,11 +52,13 @@ inline WideVector WideRotate(Vector2 v, const Direction& d)
     return { x * c + y * s, y * c - x * s };
 }
 
-// Where the walk is: a point relative to the anchor's start, the designed heading, the colour.
+// Where the walk is: a point relative to the anchor's start, the designed heading, the colour
+// and the "!" in force.
 struct AnchorState {
     WideVector at;
     double heading = 0;
     std::int8_t code = -1;
+    std::int32_t thinning = 0;
 };
 
 // One thing the walk meets: a subtree, or a symbol on its own.
@@ -107,7 +109,7 @@ public:
             // Headings and colours forwards from the level's start; offsets from it too,
             // for where the level's beginning holds brackets.
             std::vector<AnchorState> open;
-            AnchorState s { {}, state.heading, state.code };
+            AnchorState s { {}, state.heading, state.code, state.thinning };
             for (std::uint32_t i = 0; i < at; ++i) {
                 const AnchorUnit& unit = level.elements[i];
                 if (unit.subtree && (unit.summary == nullptr || !unit.summary->balanced))
@@ -125,7 +127,7 @@ public:
             const AnchorUnit& chain = level.elements[at];
             if (!chain.subtree || chain.summary == nullptr || !chain.summary->balanced)
                 return false;
-            state = { {}, s.heading, s.code };
+            state = { {}, s.heading, s.code, s.thinning };
             elements = Children(chain);
             levels_.push_back(std::move(level));
         }
@@ -245,6 +247,7 @@ public:
             }
             if (summary->lastCode >= 0)
                 s.code = summary->lastCode;
+            s.thinning = AddThinning(s.thinning, summary->thinning);
             return s;
         }
         const SymbolRole role = Role(unit);
@@ -272,6 +275,9 @@ public:
         case SymbolRole::SetColour:
             if (colourMode_)
                 s.code = SymbolRoles::ColourCode(static_cast<char>(unit.symbol));
+            break;
+        case SymbolRole::ScaleWidth:
+            s.thinning = AddThinning(s.thinning, 1);
             break;
         case SymbolRole::Placeholder:
             break;
@@ -401,7 +407,7 @@ private:
         std::vector<AnchorState> starts;
         std::vector<AnchorState> local;
         bool brackets = false;
-        AnchorState at { {}, s.heading, s.code };
+        AnchorState at { {}, s.heading, s.code, s.thinning };
         for (const AnchorUnit& child : children) {
             starts.push_back(at);
             if (!child.subtree
@@ -456,15 +462,18 @@ namespace ramivex {
 inline constexpr Coordinate kHandOverPixels = 0x1p40L;
 
 // The drawing of an anchored view: `Inner` is the view walk, which draws each subtree handed
-// over and each symbol on its own, after Place(origin, heading, code) put it at that unit's
-// start with the view's origin relative to it.
+// over and each symbol on its own, after Place(origin, heading, code, thinning) put it at that
+// unit's start with the view's origin relative to it. Lines are at most `lineWidth` pixels
+// wide (1 for thin lines).
 template <class Inner> class AnchoredDrawing {
 public:
-    AnchoredDrawing(const GenerationMap& map, Inner& inner, const ExploreView& view)
+    AnchoredDrawing(
+        const GenerationMap& map, Inner& inner, const ExploreView& view, double lineWidth)
         : map_(map)
         , inner_(inner)
         , view_(view)
         , origin_(Widened(view.origin))
+        , halfWidth_(std::max(lineWidth, 1.0) / 2)
     {
     }
 
@@ -481,8 +490,9 @@ public:
         const Coordinate x = offset.x * view_.scale;
         const Coordinate y = offset.y * view_.scale;
         const Coordinate radius = summary->radius * view_.scale;
-        // As the view walk's test, with room for the rounding of the summaries.
-        const Coordinate reach = radius * (1 + 0x1p-30L) + 1.5L;
+        // As the view walk's test, with room for the rounding of the summaries and for the
+        // widest line.
+        const Coordinate reach = radius * (1 + 0x1p-30L) + 1 + halfWidth_;
         if (x + reach < 0 || x - reach > view_.width || y + reach < 0 || y - reach > view_.height)
             return AnchorDecision::Pass;
         return radius < kHandOverPixels ? AnchorDecision::HandOver : AnchorDecision::LookInto;
@@ -490,13 +500,13 @@ public:
 
     bool HandOver(const AnchorUnit& unit, const AnchorState& s)
     {
-        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code);
+        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code, s.thinning);
         return Explore(map_, inner_, unit.symbol, unit.depth) != GenerationMap::Enter::Stop;
     }
 
     bool Symbol(const AnchorUnit& unit, const AnchorState& s)
     {
-        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code);
+        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code, s.thinning);
         return inner_.Symbols(&detail::kSymbolBytes[unit.symbol], 1);
     }
 
@@ -505,6 +515,7 @@ private:
     Inner& inner_;
     ExploreView view_;
     WideVector origin_;
+    Coordinate halfWidth_;
 };
 
 } // namespace ramivex

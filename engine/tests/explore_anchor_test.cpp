@@ -26,21 +26,31 @@ TRules Rules(std::initializer_list<std::pair<const char*, const char*>> rules)
     return result;
 }
 
+// Records the lines, each with its colour; the width of a line at its width is kept in its
+// colour's place.
 class RecordingSink final : public VectorSink {
 public:
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
     {
-        lines.push_back({ x1, y1, x2, y2, colour });
+        lines.push_back(
+            { x1, y1, x2, y2, width_ > 1 ? static_cast<Colour>(width_ * 1000) : colour });
     }
 
+    void SetLineWidth(double pixels) override { width_ = pixels; }
+
     std::vector<ReferenceLine> lines;
+
+private:
+    double width_ = 1;
 };
 
 std::vector<ReferenceLine> LinesOf(const FractalJob& job, const ExploreView& view,
-    const ViewAnchor* anchor, ViewStatistics* statistics = nullptr)
+    const ViewAnchor* anchor, ViewStatistics* statistics = nullptr, double lineWidth = 0)
 {
     RecordingSink sink;
-    EXPECT_EQ(DrawView(sink, job, { .view = view, .statistics = statistics, .anchor = anchor }),
+    EXPECT_EQ(
+        DrawView(sink, job,
+            { .view = view, .statistics = statistics, .lineWidth = lineWidth, .anchor = anchor }),
         DrawOutcome::Finished);
     return sink.lines;
 }
@@ -190,6 +200,7 @@ struct ShallowCase {
     const char* name;
     FractalJob job;
     std::int32_t anchorDepth;
+    double lineWidth = 0;
 };
 
 // Where long double places the whole path finely enough, an anchored view draws the lines of
@@ -215,6 +226,11 @@ TEST(AnchoredView, ShallowAnchorsDrawTheUnanchoredView)
             { 0, 0, 0, 6, "F", Rules({ { "F", "X+F--FX+F" }, { "X", "" } }), 60.0, kBlack, kBlack },
             2 },
         { "colour codes", colours, 2 },
+        // Lines at their width, each "!" thinner, the width saved by branches.
+        { "widths",
+            { 0, 0, 0, 4, "X", Rules({ { "X", "F[+!X]F[-!X]!X" }, { "F", "FF" } }), 25.0, kBlack,
+                kBlack },
+            1, 12 },
     };
     std::mt19937 random(7);
     for (const ShallowCase& shallow : cases) {
@@ -237,9 +253,10 @@ TEST(AnchoredView, ShallowAnchorsDrawTheUnanchoredView)
                 - view.height / 2 / view.scale;
             ExploreView whole = view;
             whole.origin = { view.origin.x + subtree->start.x, view.origin.y + subtree->start.y };
-            const auto lines = LinesOf(shallow.job, view, &anchor);
+            const auto lines = LinesOf(shallow.job, view, &anchor, nullptr, shallow.lineWidth);
             EXPECT_FALSE(lines.empty());
-            ExpectSameLines(lines, LinesOf(shallow.job, whole, nullptr));
+            ExpectSameLines(
+                lines, LinesOf(shallow.job, whole, nullptr, nullptr, shallow.lineWidth));
         }
     }
 }
