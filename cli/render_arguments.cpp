@@ -356,8 +356,6 @@ std::string CheckAnimation(const RenderRequest& request)
             + request.files[1];
     if (request.view.zoom || request.view.centre)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
-    if (request.view.anchor)
-        return "--animate draws whole views: --anchor cannot be combined with it";
     if (request.view.lineWidth)
         return "--animate draws thin lines: --line-width cannot be combined with it";
     if (request.fit)
@@ -365,6 +363,8 @@ std::string CheckAnimation(const RenderRequest& request)
                "itself";
     if (request.expand)
         return "--expand cannot be combined with --animate";
+    if (request.view.anchor)
+        return "--animate draws whole views, which take no --anchor";
     return {};
 }
 
@@ -382,10 +382,10 @@ std::string CheckCombination(const RenderRequest& request)
         return "more than one definition file: " + files[0] + " and " + files[1];
     if (request.view.Any() && request.output == OutputKind::None)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
-    if (std::string view = CheckViewOptions(request.view); !view.empty())
-        return view;
     if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
         return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (std::string view = CheckViewOptions(request.view); !view.empty())
+        return view;
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)
