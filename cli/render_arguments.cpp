@@ -196,6 +196,8 @@ constexpr std::array kOptions {
         [](RenderRequest& r, Value value) { return SetViewZoom(r.view, value); } },
     OptionRow { "--center", '\0', true,
         [](RenderRequest& r, Value value) { return SetViewCentre(r.view, value); } },
+    OptionRow { "--anchor", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewAnchor(r.view, value); } },
     OptionRow { "--antialias", '\0', false,
         [](RenderRequest& r, Value) {
             r.view.smoothing = Smoothing::Antialiased;
@@ -361,6 +363,8 @@ std::string CheckAnimation(const RenderRequest& request)
                "itself";
     if (request.expand)
         return "--expand cannot be combined with --animate";
+    if (request.view.anchor)
+        return "--animate draws whole views, which take no --anchor";
     return {};
 }
 
@@ -380,6 +384,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
         return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (std::string view = CheckViewOptions(request.view); !view.empty())
+        return view;
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)

@@ -162,6 +162,8 @@ __extension__ typedef unsigned __int128 LineCount;
 
 inline constexpr LineCount kMostLines = ~LineCount { 0 };
 
+struct ViewAnchor; // engine/explore_anchor.h
+
 // What to draw of a path and what to hear of it.
 struct ViewRequest {
     ExploreView view;
@@ -186,6 +188,11 @@ struct ViewRequest {
     // saves the width and its "]" brings it back. 0: every line is one pixel wide, and the
     // sink never hears of a width.
     double lineWidth = 0;
+    // Where given and not the path's start, `view` is in the frame of this subtree: its
+    // origin is relative to the subtree's start point (engine/explore_anchor.h). Such a view
+    // is drawn at the level of detail, whole: `detail` and `lines` play no part. An address
+    // that names no anchor (FindAnchor) draws nothing.
+    const ViewAnchor* anchor = nullptr;
 };
 
 // The widest line a view draws, in pixels.

@@ -2,6 +2,7 @@
 
 #include "engine/colour.h"
 #include "engine/definition_reader.h"
+#include "engine/explore_anchor.h"
 #include "engine/explore_view.h"
 #include "engine/rewriting.h"
 #include "ui/newest_request_runner.h"
@@ -32,6 +33,9 @@ struct ExploreTarget {
     // The view as a view line gives it, where the view came from one and has not moved since:
     // at kDrawingWidth x kDrawingHeight exactly the renderer's view of the line.
     std::optional<DefinitionView> line;
+    // The frame of `view` (and of the line's view): the subtree its origin is relative to;
+    // the path's start (no address) for an unanchored view.
+    ViewAnchor anchor;
     int width = 0;
     int height = 0;
     // Lines at their width (View > Width from the Definition) instead of thin ones.
@@ -46,7 +50,8 @@ double TargetLineWidth(const ExploreTarget& target);
 // The view that `line` gives at the path's box in a picture of width x height: `line.zoom`
 // times the whole view of that size, centred on the path point at the line's fractions of the
 // whole view of kDrawingWidth x kDrawingHeight. At that size it is the renderer's view of
-// the line.
+// the line. An anchored line's view is in its anchor's frame, centred at the line's offset
+// from the anchor's start.
 ExploreView LineView(const PathBox& box, const DefinitionView& line, int width, int height);
 
 // Works out the box when `target` has none and then the view when it asks for the whole one
@@ -142,6 +147,10 @@ public:
     // not known yet.
     double Zoom() const;
 
+    // The subtree the view asked for is anchored to: beyond kAnchorZoom every view asked for
+    // is anchored to the deepest subtree that holds its centre (Reanchor), below it to none.
+    const ViewAnchor& Anchor() const { return target_.anchor; }
+
     // True while a view is drawn on the worker.
     bool Drawing() const { return runner_.Running(); }
 
@@ -178,6 +187,14 @@ private:
     void UpdateProgress();
     void CloseProgress();
     ExploreView CurrentView() const;
+    // Moves a view asked for into the frame that suits it (see Anchor), and with it the last
+    // picture's view.
+    void Anchor(ExploreView& view);
+    // Where the anchor of the view asked for starts on the path, in long double.
+    Vector2 AnchorStart() const;
+    // The rewriting state of the job explored, kept while its path stays; null when it does
+    // not fit or finds no memory.
+    const Rewriting* RewritingOfJob();
     // The size of the overview for the area, and whether the one drawn fits the job and size.
     QSize OverviewSize() const;
     bool OverviewCurrent() const;
@@ -199,6 +216,11 @@ private:
     ExploreView shownView_;
     // The view that stands for the whole one while its box is worked out.
     ExploreView standIn_;
+    // For anchoring: the rewriting state of `rewritingJob_`'s path, and where the anchor of
+    // the view asked for starts.
+    std::unique_ptr<Rewriting> rewriting_;
+    FractalJob rewritingJob_;
+    Vector2 anchorStart_;
     std::optional<QPointF> dragFrom_;
     std::unique_ptr<ProgressDialog> progress_;
     QTimer progressOpener_;

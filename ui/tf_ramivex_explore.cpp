@@ -340,7 +340,10 @@ void TfRamivex::SaveExplorePicture()
                 return false;
             // A PDF document is titled with the definition file's name, as the renderer's.
             result = WriteViewPicture(stream, format, target.job,
-                { .view = *target.view, .progress = report, .lineWidth = TargetLineWidth(target) },
+                { .view = *target.view,
+                    .progress = report,
+                    .lineWidth = TargetLineWidth(target),
+                    .anchor = &target.anchor },
                 Smoothing::Antialiased, info);
             return result.outcome == DrawOutcome::Finished && result.error.empty();
         });

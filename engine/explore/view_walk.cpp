@@ -1,6 +1,7 @@
 // Explore views drawn: the view walk passes over what misses the view, draws what is below
 // the detail as one line, and stamps small subtrees from their footprints.
 
+#include "engine/explore/anchored_walk.h"
 #include "engine/explore/footprints.h"
 #include "engine/explore/path_walk.h"
 #include "engine/explore_view.h"
@@ -170,6 +171,20 @@ public:
     {
         return PathInRange(map, summaries_, job);
     }
+
+    // Goes on at the start of a unit of an anchored walk: the turtle at (0, 0) of the unit's
+    // frame with its heading, colour and "!" in force, the view's origin relative to the
+    // unit's start.
+    void Place(Vector2 origin, double heading, std::int8_t code, std::int32_t thinning)
+    {
+        turtle_.at = {};
+        turtle_.heading = heading;
+        turtle_.code = code;
+        turtle_.thinning = thinning;
+        view_.origin = origin;
+    }
+
+    PathSummaries& Summaries() { return summaries_; }
 
     // The walk drew as many lines as it was asked to and stopped there.
     bool ReachedLimit() const { return reachedLimit_; }
@@ -405,6 +420,16 @@ DrawOutcome DrawView(
         request.lines, request.lineWidth);
     if (!walk.InRange(map, job))
         return walk.Finish(rewriting.Length()) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
+    if (request.anchor != nullptr && !request.anchor->address.empty()) {
+        AnchoredDrawing<ViewWalk> drawing(map, walk, request.view, request.lineWidth);
+        AnchoredWalk<AnchoredDrawing<ViewWalk>> anchored(map, walk.Summaries(), job, drawing);
+        // An address that names no anchor draws nothing.
+        const bool complete = !anchored.Resolve(*request.anchor) || anchored.Walk();
+        if (request.statistics)
+            *request.statistics = walk.statistics;
+        return complete && walk.Finish(rewriting.Length()) ? DrawOutcome::Finished
+                                                           : DrawOutcome::Cancelled;
+    }
     const bool complete = request.detail == ViewDetail::Full
         ? map.Expand(job.iterations,
             [&walk](
