@@ -111,9 +111,11 @@ private:
     Coordinate limit_;
 };
 
-// The limit of the first walk, in steps, and how much each further walk widens it.
+// The limit of the first walk, in steps, how much each further walk widens it, and the share
+// of the distance found within which the gap to the nearest line is no longer halved.
 constexpr Coordinate kFirstLimit = 0.125L;
 constexpr Coordinate kLimitGrowth = 2;
+constexpr Coordinate kCloseEnough = 0x1p-10L;
 
 } // namespace
 
@@ -141,15 +143,25 @@ DrawOutcome NearestLinePoint(const FractalJob& job, const Rewriting& rewriting, 
     // the nearest one; every point found stays as the bound of the next walk.
     ProgressCount count(progress);
     Nearest found;
-    for (Coordinate limit = kFirstLimit;; limit *= kLimitGrowth) {
-        const bool last = found.found && found.distance <= limit * kLimitGrowth;
-        NearestWalk walk(summaries, job, target, count, rewriting.Branches(), found,
-            last ? std::numeric_limits<Coordinate>::infinity() : limit);
+    Coordinate limit = kFirstLimit;
+    for (;;) {
+        NearestWalk walk(summaries, job, target, count, rewriting.Branches(), found, limit);
         if (!ExploreGeneration(map, job.iterations, walk))
             return DrawOutcome::Cancelled;
         // Every walk meets the first line of the drawing, where it has one.
-        if (last || !found.found || found.distance <= limit)
+        if (!found.found || found.distance <= limit)
             break;
+        // No line comes nearer than the limit; the nearest one lies between it and the point
+        // found. Far from the drawing that gap is wide, and every subtree whose disc reaches
+        // into it is looked into by a walk that goes beyond it: halving the gap costs little
+        // while the limit stays below the nearest line.
+        const Coordinate below = limit;
+        if (found.distance > below * kLimitGrowth)
+            limit = below * kLimitGrowth;
+        else if (found.distance - below > found.distance * kCloseEnough)
+            limit = below + (found.distance - below) / 2;
+        else
+            limit = std::numeric_limits<Coordinate>::infinity();
     }
     nearest = { found.found, found.point, found.found ? found.distance : 0 };
     return DrawOutcome::Finished;
