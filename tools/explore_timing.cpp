@@ -8,13 +8,14 @@
 // For each workload in turn the window reads the definition file with its iterations
 // replaced (with branches on, which the plants need and the other samples read the same
 // with) and shows the whole drawing, then prints "INSET NAME X Y WIDTH HEIGHT" (the overview
-// inset in device pixels from the drawing area's corner) and "READY NAME" and waits for
-// events. Every step that ends with the newest view painted, and the mouse button up again,
-// prints "TIMING NAME KIND EVENT_TO_PICTURE_MS", KIND one of wheel, drag, overview-click,
-// overview-drag and nearest; a nearest step adds how far the view moved and whether the view
-// it left showed no line ("moved=PX blank=0|1"), and the time the search alone takes on the
-// window's thread ("search=MS"). After N steps (12 unless given) it goes on with the next
-// workload; after the last it prints "DONE" and ends.
+// inset in device pixels from the drawing area's corner), "WHOLE NAME VIEW_MS OVERVIEW_MS"
+// (from asking for the whole drawing to its view painted, and to its overview painted after
+// it) and "READY NAME", and waits for events. Every step that ends with the newest view painted,
+// and the mouse button up again, prints "TIMING NAME KIND EVENT_TO_PICTURE_MS", KIND one of wheel,
+// drag, overview-click, overview-drag and nearest; a nearest step adds how far the view moved and
+// whether the view it left showed no line ("moved=PX blank=0|1"), and the time the search alone
+// takes on the window's thread ("search=MS"). After N steps (12 unless given) it goes on with the
+// next workload; after the last it prints "DONE" and ends.
 
 #include "codec/definition_file.h"
 #include "codec/file_access.h"
@@ -92,6 +93,8 @@ public:
         name_ = workload.name;
         steps_ = 0;
         ready_ = false;
+        wholeAt_ = clock_.nsecsElapsed();
+        wholeViewAt_ = -1;
         window_.mViewWholeClick();
     }
 
@@ -130,13 +133,13 @@ protected:
                 buttonDown_ = false;
                 // The newest view may be painted already.
                 if (eventAt_ >= 0 && !awaitingPaint_ && paintedAt_ > eventAt_
-                    && !window_.Explorer()->Drawing())
+                    && !window_.Explorer()->ViewDrawing())
                     QTimer::singleShot(0, this, [this] { End(paintedAt_); });
             }
             break;
         case QEvent::Paint:
             // After the paint: the filter sees it before the view paints.
-            if (awaitingPaint_)
+            if (awaitingPaint_ || !ready_)
                 QTimer::singleShot(0, this, [this] { Painted(); });
             break;
         default:
@@ -167,23 +170,31 @@ private:
 
     void Painted()
     {
-        if (!awaitingPaint_)
-            return;
-        awaitingPaint_ = false;
         const qint64 paintedAt = clock_.nsecsElapsed();
-        paintedAt_ = paintedAt;
+        const ramivex::ExploreController& explorer = *window_.Explorer();
         if (!ready_) {
-            if (window_.Explorer()->Drawing())
+            // The whole drawing's view is shown first, then its overview.
+            if (awaitingPaint_ && wholeViewAt_ < 0 && !explorer.ViewDrawing())
+                wholeViewAt_ = paintedAt;
+            awaitingPaint_ = false;
+            if (wholeViewAt_ < 0 || explorer.Drawing() || window_.imDraw->OverviewRect().isEmpty())
                 return;
             ready_ = true;
             const QRect inset = window_.imDraw->OverviewRect();
             std::printf("INSET %s %d %d %d %d\n", qPrintable(name_), inset.x(), inset.y(),
                 inset.width(), inset.height());
+            std::printf("WHOLE %s %.1f %.1f\n", qPrintable(name_),
+                static_cast<double>(wholeViewAt_ - wholeAt_) / 1e6,
+                static_cast<double>(paintedAt - wholeAt_) / 1e6);
             std::printf("READY %s\n", qPrintable(name_));
             std::fflush(stdout);
             return;
         }
-        if (eventAt_ < 0 || buttonDown_ || window_.Explorer()->Drawing())
+        if (!awaitingPaint_)
+            return;
+        awaitingPaint_ = false;
+        paintedAt_ = paintedAt;
+        if (eventAt_ < 0 || buttonDown_ || explorer.ViewDrawing())
             return;
         End(paintedAt);
     }
@@ -237,6 +248,8 @@ private:
     bool buttonDown_ = false;
     qint64 eventAt_ = -1;
     qint64 paintedAt_ = -1;
+    qint64 wholeAt_ = -1;
+    qint64 wholeViewAt_ = -1;
     ramivex::ExploreView before_;
     bool blankBefore_ = false;
 };

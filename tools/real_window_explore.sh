@@ -109,6 +109,8 @@ grep '^TIMING' "$work/program.log" | awk '
             printf "  %-14s %-14s median %6.1f  slowest %6.1f  (%d steps:%s)\n", k[1], k[2], t[int((n + 1) / 2)], t[n], n, times[key]
         }
     }' | sort
+echo "Whole drawing, from View > Whole Drawing to the view painted and to its overview painted, ms:"
+grep '^WHOLE' "$work/program.log" | awk '{ printf "  %-14s view %6.1f  overview %6.1f\n", $2, $3, $4 }'
 echo "Nearest line steps (moved: device pixels the view moved; blank: the view left showed no line;"
 echo "search: the search alone, ms):"
 grep '^TIMING [^ ]* nearest' "$work/program.log" | awk '{ printf "  %-14s %6.1f ms  %s %s %s\n", $2, $4, $5, $6, $7 }'
