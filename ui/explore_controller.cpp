@@ -115,6 +115,8 @@ DrawOutcome ResolveView(ExploreTarget& target, const ProgressCallback& progress)
 // One view drawn on the worker: what it draws from and into.
 class ExploreController::Run final : public NewestRequestRunner::Run {
 public:
+    // Draws the view of `target`, or, with an `overview` size, only the overview of its
+    // drawing: the view is shown before its overview is drawn.
     Run(ExploreTarget target, std::uint64_t serial, std::shared_ptr<FootprintStore> footprints,
         std::function<void(const TaskProgress&)> before, QSize overview)
         : target_(std::move(target))
@@ -129,10 +131,22 @@ public:
 
     bool Work(TaskProgress& progress) override
     {
-        if (before_)
-            before_(progress);
         const ProgressCallback report
             = [&progress](std::uint64_t done) { return progress.Report(done); };
+        if (!overviewSize_.isEmpty()) {
+            PathBox box;
+            if (!target_.box && WholePathBox(target_.job, box, report) != DrawOutcome::Finished)
+                return false;
+            if (!target_.box)
+                target_.box = box;
+            overviewView_ = WholeView(*target_.box, overviewSize_.width(), overviewSize_.height());
+            // A whole view: its first line is as wide as the job's.
+            return DrawExploreImage(overview_, target_.job, overviewView_, report, nullptr,
+                       target_.widths ? target_.job.lineWidth : 0)
+                == DrawOutcome::Finished;
+        }
+        if (before_)
+            before_(progress);
         if (ResolveView(target_, report) != DrawOutcome::Finished
             || DrawExploreImage(image_, target_.job, *target_.view, report, footprints_.get(),
                    TargetLineWidth(target_), &target_.anchor)
@@ -146,18 +160,12 @@ public:
             ink_ = std::any_of(
                 row, row + image_.width(), [&](QRgb pixel) { return pixel != background; });
         }
-        if (!overviewSize_.isEmpty()) {
-            overviewView_ = WholeView(*target_.box, overviewSize_.width(), overviewSize_.height());
-            // A whole view: its first line is as wide as the job's.
-            if (DrawExploreImage(overview_, target_.job, overviewView_, report, nullptr,
-                    target_.widths ? target_.job.lineWidth : 0)
-                != DrawOutcome::Finished)
-                overview_ = QImage();
-        }
         return true;
     }
 
-    // The overview drawn with the view, where one was asked for; null otherwise.
+    bool OverviewOnly() const { return !overviewSize_.isEmpty(); }
+
+    // The overview drawn, where one was asked for; null otherwise.
     const QImage& Overview() const { return overview_; }
 
     const ExploreView& OverviewView() const { return overviewView_; }
@@ -634,9 +642,9 @@ void ExploreController::SetOverviewShown(bool shown)
     if (!exploring_)
         return;
     ShowOverview();
-    // One not drawn yet comes with the next view.
+    // One not drawn yet is drawn once the view asked for is shown.
     if (shown && !OverviewCurrent())
-        Request(target_.view);
+        runner_.Request();
 }
 
 void ExploreController::CentreOnOverview(QPointF at)
@@ -650,10 +658,22 @@ void ExploreController::CentreOnOverview(QPointF at)
     Request(CentredOn(CurrentView(), point));
 }
 
+// The view asked for last, and once it is shown its overview where that is not drawn yet.
 std::unique_ptr<NewestRequestRunner::Run> ExploreController::StartRun()
 {
-    return std::make_unique<Run>(Target(), serial_, footprints_, beforeViewWork,
-        overviewShown_ && !OverviewCurrent() ? OverviewSize() : QSize());
+    if (shownSerial_ != serial_)
+        return std::make_unique<Run>(Target(), serial_, footprints_, beforeViewWork, QSize());
+    if (exploring_ && overviewShown_ && !OverviewCurrent())
+        return std::make_unique<Run>(
+            Target(), serial_, footprints_, beforeViewWork, OverviewSize());
+    return nullptr;
+}
+
+bool ExploreController::ViewDrawing() const
+{
+    const Run* drawn = Drawn();
+    return runner_.Running()
+        && (drawn == nullptr || !drawn->OverviewOnly() || shownSerial_ != serial_);
 }
 
 void ExploreController::RunStarted()
@@ -680,6 +700,16 @@ void ExploreController::RunEnded(Run& run)
             MessageButtons::Ok, MessageResult::Ok);
         return;
     }
+    if (run.OverviewOnly()) {
+        // A newer view cancels the overview; it is drawn again after that view.
+        if (run.Finished()) {
+            overviewImage_ = run.Overview();
+            overviewView_ = run.OverviewView();
+            overviewJob_ = drawn.job;
+            ShowOverview();
+        }
+        return;
+    }
     if (!run.Finished()) {
         ++viewsCancelled_;
         return;
@@ -687,19 +717,18 @@ void ExploreController::RunEnded(Run& run)
     // A view drawn in a frame left since is not shown: the newest view follows.
     if (drawn.anchor != target_.anchor)
         return;
-    if (!run.Overview().isNull()) {
-        overviewImage_ = run.Overview();
-        overviewView_ = run.OverviewView();
-        overviewJob_ = drawn.job;
-    }
     shownImage_ = std::move(run.Image());
     shownView_ = *drawn.view;
     noLine_ = run.Serial() == serial_ && !run.Ink();
     if (run.Serial() == serial_ && !target_.view)
         target_.view = drawn.view;
+    if (run.Serial() == serial_)
+        shownSerial_ = serial_;
     ++viewsShown_;
     ShowPreview();
     emit viewShown();
+    if (shownSerial_ == serial_ && overviewShown_ && !OverviewCurrent())
+        runner_.Request();
 }
 
 void ExploreController::OpenProgress()

@@ -151,8 +151,12 @@ public:
     // is anchored to the deepest subtree that holds its centre (Reanchor), below it to none.
     const ViewAnchor& Anchor() const { return target_.anchor; }
 
-    // True while a view is drawn on the worker.
+    // True while a view or the overview is drawn on the worker.
     bool Drawing() const { return runner_.Running(); }
+
+    // True while the view asked for last is drawn or waits to be (not while only the overview
+    // is drawn after it).
+    bool ViewDrawing() const;
 
     // How many views were drawn to the end and shown, and how many were cancelled.
     std::uint64_t ViewsShown() const { return viewsShown_; }
@@ -208,6 +212,7 @@ private:
     bool exploring_ = false;
     ExploreTarget target_;
     std::uint64_t serial_ = 0; // counts the views asked for
+    std::uint64_t shownSerial_ = 0; // the one shown last, where it was the newest then
     // The footprints of the views drawn, for the next ones at the same scale: one run at a
     // time uses them.
     std::shared_ptr<FootprintStore> footprints_ = std::make_shared<FootprintStore>();
