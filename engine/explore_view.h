@@ -4,6 +4,7 @@
 #include "engine/drawing_area.h"
 #include "engine/rewriting.h"
 #include "engine/vector_sink.h"
+#include "engine/view_colours.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -179,7 +180,16 @@ struct ViewRequest {
     // walk stops before the next line, so its turns and moves play no part. Subtrees passed
     // over or drawn as one line count all their lines at once.
     std::optional<LineCount> lines = std::nullopt;
+    // How the lines are coloured: by the scheme (as designed), along the path or by branch
+    // depth. A subtree passed over as one line or stamped takes the colour of its middle
+    // line; along the path it is only stamped where its lines span less than kStampSpan of
+    // a palette's run.
+    ViewColours colours = {};
+    // What the pictures of the view are drawn on (the canvas's concern; the walk draws lines).
+    ViewBackground background = {};
 };
+
+inline constexpr long double kStampSpan = 1.0L / 1024;
 
 // Draws the final generation of `job` as `request.view` shows it into `sink`: only lines that
 // may touch the picture (within one pixel of it) are handed over. The caller has checked

@@ -21,13 +21,13 @@ struct AlphaPlane {
     std::vector<std::uint8_t> alpha;
 };
 
-// The pieces of a picture in ARGB32 (32-bit pixels 0xAARRGGBB with premultiplied alpha, all
-// opaque). Everything of one colour gathers as coverage that saturates: the samples of lines
-// and stamps are or'ed, and the coverage of planes is held per pixel as the largest any of
-// them gives, so a line drawn again over itself (by a line, a stamp or a plane) looks as the
-// line drawn once. Flush blends each touched pixel towards that colour by what is held, as
-// one stroke of all of them would. Pieces of another colour flush first, so later colours
-// cover earlier ones.
+// The pieces of a picture in ARGB32 (32-bit pixels 0xAARRGGBB with premultiplied alpha,
+// opaque, or transparent where a picture has no background). Everything of one colour gathers as
+// coverage that saturates: the samples of lines and stamps are or'ed, and the coverage of planes is
+// held per pixel as the largest any of them gives, so a line drawn again over itself (by a line, a
+// stamp or a plane) looks as the line drawn once. Flush blends each touched pixel towards that
+// colour by what is held, as one stroke of all of them would. Pieces of another colour flush first,
+// so later colours cover earlier ones.
 class PieceMask {
 public:
     // `pixels` holds width x height pixels, rows `stride` pixels apart, and outlives this.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ramivex {
 
@@ -310,6 +311,9 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
         whole.hasMove = whole.hasMove || part.hasMove;
         whole.hasBranch = whole.hasBranch || part.hasBranch;
         if (part.hasLine) {
+            const auto nesting = static_cast<std::int64_t>(trunks.size()) + part.nesting;
+            whole.nesting = static_cast<std::int32_t>(
+                std::min<std::int64_t>(std::max<std::int64_t>(whole.nesting, nesting), INT32_MAX));
             if (!whole.hasLine) {
                 const Vector2 first = Rotate(part.firstLine, direction);
                 whole.firstLine = { at.x + first.x, at.y + first.y };

@@ -81,6 +81,8 @@ public:
         std::uint64_t symbols = 0; // the length of the subtree, saturating
         Coordinate length = 0; // the same, beyond 2^64 too (infinite beyond Coordinate)
         LineCount lines = 0; // its steps that draw, saturating at kMostLines
+        // The deepest nesting level of "[" (from its start) that one of its lines lies at.
+        std::int32_t nesting = 0;
         // The colour code the walk leaves (-1 when it chooses none), and that of its last
         // line (-1 when that line has the colour the walk starts with). Codes count only in
         // colour mode.

@@ -17,6 +17,13 @@ namespace ramivex {
 
 namespace {
 
+// What the colours along the path and by depth are measured against: how many lines the
+// final generation draws, and the deepest nesting level of "[" one of them lies at.
+struct PathExtent {
+    LineCount lines = 0;
+    std::int64_t deepest = 0;
+};
+
 // The drawing of a view: the sink of the expansion and the question asked before each
 // subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
 // colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
@@ -25,7 +32,8 @@ class ViewWalk {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
-        BranchRoom& room, std::optional<LineCount> lines)
+        BranchRoom& room, std::optional<LineCount> lines, const ViewColours& colours = {},
+        const PathExtent& extent = {})
         : map_(map)
         , turtle_(job)
         , loan_(turtle_, room)
@@ -38,6 +46,8 @@ public:
         , maker_(map, summaries_, job, view.scale)
         , roles_(job.roles)
         , linesLeft_(lines)
+        , colours_(colours)
+        , extent_(extent)
     {
     }
 
@@ -47,7 +57,8 @@ public:
             return LimitedSymbols(symbols, count);
         statistics.symbolsWalked += count;
         turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
-            Draw(from, to, turtle_.code, false);
+            Draw(from, to, LineColour(turtle_.code, 1), false);
+            ++lineIndex_;
         });
         return progress_.Add(count);
     }
@@ -90,7 +101,9 @@ public:
             return Pass(*summary);
         }
         const bool dense = pieces_ && Dense(*summary, radius);
-        const bool stampable = (!turtle_.ColourMode() || summary->lastCode < 0) && Shallow(depth);
+        const bool stampable
+            = (colours_.by != LineColours::Scheme || !turtle_.ColourMode() || summary->lastCode < 0)
+            && OneColour(*summary) && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary))
             return Pass(*summary);
@@ -113,9 +126,11 @@ public:
         const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
         const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
+        const Colour colour = LineColour(code, summary->lines);
         turtle_.Pass(*summary);
+        AddLines(summary->lines);
         if (summary->hasLine)
-            Draw(from, to, code, dense);
+            Draw(from, to, colour, dense);
         return Count(summary->symbols);
     }
 
@@ -145,7 +160,8 @@ private:
                 --*linesLeft_;
             }
             turtle_.Walk(symbols + i, 1, [this](const Vector2& from, const Vector2& to) {
-                Draw(from, to, turtle_.code, false);
+                Draw(from, to, LineColour(turtle_.code, 1), false);
+                ++lineIndex_;
             });
         }
         statistics.symbolsWalked += count;
@@ -155,8 +171,71 @@ private:
     GenerationMap::Enter Pass(const PathSummaries::Summary& summary)
     {
         turtle_.Pass(summary);
+        AddLines(summary.lines);
         return Count(summary.symbols);
     }
+
+    void AddLines(LineCount lines)
+    {
+        if (__builtin_add_overflow(lineIndex_, lines, &lineIndex_))
+            lineIndex_ = kMostLines;
+    }
+
+    // The colour of the next `lines` lines, the first in colour code `code`: by the scheme,
+    // or the palette's at their middle line along the path, or at the nesting level here.
+    Colour LineColour(std::int8_t code, LineCount lines)
+    {
+        switch (colours_.by) {
+        case LineColours::Scheme:
+            break;
+        case LineColours::Path: {
+            if (extent_.lines <= 1)
+                return PaletteColour(colours_, turtle_.ColourOf(-1), 0);
+            // The middle of lines i to i + n - 1, over the last line's index.
+            const auto middle = static_cast<long double>(lineIndex_)
+                + static_cast<long double>(lines - (lines != 0)) / 2;
+            return PaletteColour(colours_, turtle_.ColourOf(-1),
+                middle / static_cast<long double>(extent_.lines - 1));
+        }
+        case LineColours::Depth:
+            return DepthColour(turtle_.Nesting());
+        }
+        return turtle_.ColourOf(code);
+    }
+
+    // The palette's colour at nesting level `level`, kept per level.
+    Colour DepthColour(std::size_t level)
+    {
+        if (level < depthColours_.size())
+            return depthColours_[level];
+        const long double position = extent_.deepest > 0
+            ? static_cast<long double>(level) / static_cast<long double>(extent_.deepest)
+            : 0;
+        const Colour colour = PaletteColour(colours_, turtle_.ColourOf(-1), position);
+        if (level == depthColours_.size() && level < kMostKeptLevels)
+            depthColours_.push_back(colour);
+        return colour;
+    }
+
+    // Whether the lines of a subtree that starts here take one colour, as a footprint
+    // stamps them: along the path where they span less than kStampSpan of a palette's
+    // run, by depth where they all lie at the level here.
+    bool OneColour(const PathSummaries::Summary& summary) const
+    {
+        switch (colours_.by) {
+        case LineColours::Scheme:
+            break;
+        case LineColours::Path:
+            return extent_.lines <= 1
+                || static_cast<long double>(summary.lines) * colours_.cycles
+                < kStampSpan * static_cast<long double>(extent_.lines - 1);
+        case LineColours::Depth:
+            return summary.nesting == 0;
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kMostKeptLevels = 4096;
 
     GenerationMap::Enter Count(std::uint64_t symbols)
     {
@@ -165,7 +244,7 @@ private:
 
     // A line; `piece` when it stands for a subtree below the detail, which may go to the
     // sink's pieces.
-    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece)
+    void Draw(const Vector2& from, const Vector2& to, Colour colour, bool piece)
     {
         const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
         const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
@@ -180,10 +259,10 @@ private:
         const double length = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
         if (pieces_ && (piece ? length < 1 : length < kTinyLine))
             if (PieceMask* mask = sink_.Pieces()) {
-                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+                mask->Line(x1, y1, x2, y2, colour);
                 return;
             }
-        sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+        sink_.Line(x1, y1, x2, y2, colour);
     }
 
     // Whether the subtree, `radius` pixels across, holds so many steps that its lines fill
@@ -263,7 +342,7 @@ private:
         const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
         ++statistics.subtreesStamped;
         mask->Stamp(footprint.bits, static_cast<int>(x) + footprint.left,
-            static_cast<int>(y) + footprint.top, turtle_.ColourOf(turtle_.code));
+            static_cast<int>(y) + footprint.top, LineColour(turtle_.code, summary.lines));
         return true;
     }
 
@@ -289,6 +368,10 @@ private:
     SymbolRoles roles_;
     std::optional<LineCount> linesLeft_; // where only so many lines more are drawn
     bool reachedLimit_ = false;
+    ViewColours colours_;
+    PathExtent extent_;
+    LineCount lineIndex_ = 0; // of the next line along the path
+    std::vector<Colour> depthColours_; // per nesting level, from 0
 };
 
 // Counts the lines of the final generation, passing every balanced subtree by its summary.
@@ -304,8 +387,20 @@ public:
     bool Symbols(const char* symbols, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i)
-            if (roles_.Of(symbols[i]) == SymbolRole::Step)
+            switch (roles_.Of(symbols[i])) {
+            case SymbolRole::Step:
                 Add(1);
+                deepest = std::max(deepest, level_);
+                break;
+            case SymbolRole::Push:
+                ++level_;
+                break;
+            case SymbolRole::Pop:
+                level_ -= level_ > 0; // a "]" without a "[" brings nothing back
+                break;
+            default:
+                break;
+            }
         return progress_.Add(count);
     }
 
@@ -315,6 +410,8 @@ public:
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
         Add(summary->lines);
+        if (summary->hasLine)
+            deepest = std::max(deepest, level_ + summary->nesting);
         return progress_.Add(summary->symbols) ? GenerationMap::Enter::Passed
                                                : GenerationMap::Enter::Stop;
     }
@@ -322,6 +419,7 @@ public:
     bool Finish(std::uint64_t length) const { return progress_.Finish(length); }
 
     LineCount lines = 0;
+    std::int64_t deepest = 0; // the deepest nesting level of a line
 
 private:
     void Add(LineCount more)
@@ -333,6 +431,7 @@ private:
     PathSummaries summaries_;
     SymbolRoles roles_;
     ProgressCount progress_;
+    std::int64_t level_ = 0;
 };
 
 } // namespace
@@ -348,9 +447,17 @@ DrawOutcome DrawView(
     if (!rewriting.Fits())
         return DrawOutcome::Finished;
     const GenerationMap& map = rewriting.Map();
+    // Colours along the path and by depth are measured against the whole generation.
+    PathExtent extent;
+    if (request.colours.by != LineColours::Scheme) {
+        const ProgressCallback none;
+        LineWalk lines(map, job, none);
+        ExploreGeneration(map, job.iterations, lines);
+        extent = { lines.lines, lines.deepest };
+    }
     ViewWalk walk(map, job, request.view, sink, request.progress,
         request.detail == ViewDetail::LevelOfDetail, request.footprints, rewriting.Branches(),
-        request.lines);
+        request.lines, request.colours, extent);
     if (!walk.InRange(map, job))
         return walk.Finish(rewriting.Length()) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
     const bool complete = request.detail == ViewDetail::Full
