@@ -30,6 +30,16 @@ AnimationFrames::AnimationFrames(
 
 AnimationFrames::~AnimationFrames() = default;
 
+namespace {
+
+// Frames are opaque: a request without a background has the scheme's.
+ViewBackground Opaque(ViewBackground background)
+{
+    return background.kind == ViewBackground::Kind::None ? ViewBackground {} : background;
+}
+
+} // namespace
+
 DrawOutcome AnimationFrames::DrawInto(
     std::vector<std::uint32_t>& into, const FractalJob& job, const ViewRequest& request)
 {
@@ -58,7 +68,12 @@ const AnimationFrames::Still* AnimationFrames::StillOf(
     if (WholePathBox(job, rewriting, box, progress) == DrawOutcome::Cancelled)
         return nullptr;
     const ExploreView view = WholeView(box, request_.width, request_.height);
-    if (DrawInto(still.pixels, job, { .view = view, .progress = progress, .rewriting = &rewriting })
+    if (DrawInto(still.pixels, job,
+            { .view = view,
+                .progress = progress,
+                .rewriting = &rewriting,
+                .colours = request_.colours,
+                .background = Opaque(request_.background) })
         == DrawOutcome::Cancelled)
         return nullptr;
     still.generation = generation;
@@ -81,7 +96,9 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
         ViewRequest request { .view = whole_,
             .footprints = footprints_.get(),
             .progress = progress,
-            .rewriting = &rewriting_ };
+            .rewriting = &rewriting_,
+            .colours = request_.colours,
+            .background = Opaque(request_.background) };
         if (place.numerator < place.denominator)
             request.lines = LinesAtFraction(lines_, place.numerator, place.denominator);
         return DrawInto(pixels_, job_, request);

@@ -31,6 +31,10 @@ struct AnimationRequest {
     int frames = 2;
     Smoothing smoothing = Smoothing::Antialiased;
     unsigned threads = 1; // the bands of each drawing are drawn on up to this many
+    // The views' colours and background (the frames stay opaque: no background counts as
+    // the scheme's).
+    ViewColours colours = {};
+    ViewBackground background = {};
 };
 
 // Where a frame stands: generation `generation` plus `numerator` / `denominator` of the way

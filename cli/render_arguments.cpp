@@ -206,6 +206,12 @@ constexpr std::array kOptions {
             r.view.smoothing = Smoothing::Aliased;
             return std::string();
         } },
+    OptionRow { "--colours", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewColours(r.view, value); } },
+    OptionRow { "--palette", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewPalette(r.view, value); } },
+    OptionRow { "--background", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewBackground(r.view, value); } },
     OptionRow { "--animate", '\0', true,
         [](RenderRequest& r, Value value) { return SetAnimationKind(r.animation, value); } },
     OptionRow { "--frames", '\0', true,
@@ -352,6 +358,8 @@ std::string CheckAnimation(const RenderRequest& request)
             + request.files[1];
     if (request.view.zoom || request.view.centre)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
+    if (request.view.background && request.view.background->kind == ViewBackground::Kind::None)
+        return "--background none is for pictures: the frames of an animation are opaque";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";
@@ -366,6 +374,8 @@ std::string CheckCombination(const RenderRequest& request)
     const auto& files = request.files;
     if (files.empty())
         return "no definition file given";
+    if (request.view.palette && request.view.Colours().by == LineColours::Scheme)
+        return "--palette needs --colours path or depth";
     if (std::string animation = CheckAnimation(request); !animation.empty())
         return animation;
     if (request.animation.kind)

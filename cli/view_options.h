@@ -12,8 +12,9 @@
 
 namespace ramivex {
 
-// The renderer's explore views: --whole, --size WxH, --zoom Z, --center X,Y, --antialias and
-// --aliased. Any of them draws the final generation's ideal path (see ExploreView) instead of
+// The renderer's explore views: --whole, --size WxH, --zoom Z, --center X,Y, --antialias,
+// --aliased, --colours scheme|path|depth, --palette NAME[:CYCLES] and --background
+// COLOUR|none. Any of them draws the final generation's ideal path (see ExploreView) instead of
 // the designed picture, as a PNG, SVG or PDF picture.
 struct ViewOptions {
     bool whole = false;
@@ -21,8 +22,20 @@ struct ViewOptions {
     std::optional<long double> zoom;
     std::optional<std::pair<long double, long double>> centre;
     std::optional<Smoothing> smoothing;
+    // --colours and --palette; the palette alone is kept in `colours` with `by` as given.
+    std::optional<ViewColours> colours;
+    bool palette = false; // --palette was given
+    std::optional<ViewBackground> background;
 
-    bool Any() const { return whole || size || zoom || centre || smoothing; }
+    bool Any() const
+    {
+        return whole || size || zoom || centre || smoothing || colours || background;
+    }
+
+    // The colours and background a view request takes.
+    ViewColours Colours() const { return colours.value_or(ViewColours {}); }
+
+    ViewBackground Background() const { return background.value_or(ViewBackground {}); }
 };
 
 // The values of --size, --zoom and --center: each sets its field of `view` from the text of
@@ -30,6 +43,12 @@ struct ViewOptions {
 std::string SetViewSize(ViewOptions& view, const std::string& value);
 std::string SetViewZoom(ViewOptions& view, const std::string& value);
 std::string SetViewCentre(ViewOptions& view, const std::string& value);
+// --colours scheme|path|depth, --palette viridis|rainbow|fade[:CYCLES] (fade also
+// fade:COLOUR and fade:COLOUR:CYCLES), --background COLOUR|none (COLOUR as #rrggbb or a
+// name, see ColourFromText).
+std::string SetViewColours(ViewOptions& view, const std::string& value);
+std::string SetViewPalette(ViewOptions& view, const std::string& value);
+std::string SetViewBackground(ViewOptions& view, const std::string& value);
 
 // The options with the definition's view line, where it has one: --whole shows the whole view
 // instead, --zoom and --center replace the line's zoom and centre, and --size draws the line's
