@@ -81,14 +81,47 @@ inline PictureDifference Compare(const ViewImage& a, const ViewImage& b, Colour 
     return difference;
 }
 
-// Draws `view` of `job` with the level of detail and with the full walk, and measures.
-inline PictureDifference LevelOfDetailAgainstFullWalk(
-    const FractalJob& job, const ExploreView& view, Smoothing smoothing = Smoothing::Antialiased)
+// The colours of two pictures of the same view apart: of the pixels inked in both, how many
+// differ by more than kInkLevel in a channel, and their share of those.
+struct ColourDifference {
+    std::uint64_t inkedInBoth = 0;
+    std::uint64_t apart = 0;
+    double apartShare = 0;
+};
+
+inline ColourDifference CompareColours(const ViewImage& a, const ViewImage& b, Colour background)
+{
+    ColourDifference difference;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const std::uint32_t pa = a.Pixel(x, y);
+            const std::uint32_t pb = b.Pixel(x, y);
+            if (!Inked(pa, background) || !Inked(pb, background))
+                continue;
+            ++difference.inkedInBoth;
+            const Colour other = (pb >> 16 & 0xFF) | (pb & 0xFF00) | (pb & 0xFF) << 16;
+            difference.apart += Differs(pa, other, kInkLevel);
+        }
+    difference.apartShare = difference.inkedInBoth == 0
+        ? 0
+        : static_cast<double>(difference.apart) / static_cast<double>(difference.inkedInBoth);
+    return difference;
+}
+
+// Draws `view` of `job` with the level of detail and with the full walk, and measures; the
+// colours of the lines as `colours` asks, measured apart in `colourDifference` where given.
+inline PictureDifference LevelOfDetailAgainstFullWalk(const FractalJob& job,
+    const ExploreView& view, Smoothing smoothing = Smoothing::Antialiased,
+    const ViewColours& colours = {}, ColourDifference* colourDifference = nullptr)
 {
     ViewImage detailed(view.width, view.height);
     ViewImage full(view.width, view.height);
-    DrawViewImage(detailed, job, { .view = view, .detail = ViewDetail::LevelOfDetail }, smoothing);
-    DrawViewImage(full, job, { .view = view, .detail = ViewDetail::Full }, smoothing);
+    DrawViewImage(detailed, job,
+        { .view = view, .detail = ViewDetail::LevelOfDetail, .colours = colours }, smoothing);
+    DrawViewImage(
+        full, job, { .view = view, .detail = ViewDetail::Full, .colours = colours }, smoothing);
+    if (colourDifference != nullptr)
+        *colourDifference = CompareColours(detailed, full, job.backColour);
     return Compare(detailed, full, job.backColour);
 }
 
