@@ -113,7 +113,8 @@ public:
         const ProgressCallback report
             = [&progress](std::uint64_t done) { return progress.Report(done); };
         if (ResolveView(target_, report) != DrawOutcome::Finished
-            || DrawExploreImage(image_, target_.job, *target_.view, report, footprints_.get())
+            || DrawExploreImage(
+                   image_, target_.job, *target_.view, report, footprints_.get(), target_.colours)
                 != DrawOutcome::Finished)
             return false;
         // A line shows where a pixel is not of the background.
@@ -126,7 +127,8 @@ public:
         }
         if (!overviewSize_.isEmpty()) {
             overviewView_ = WholeView(*target_.box, overviewSize_.width(), overviewSize_.height());
-            if (DrawExploreImage(overview_, target_.job, overviewView_, report)
+            if (DrawExploreImage(
+                    overview_, target_.job, overviewView_, report, nullptr, target_.colours)
                 != DrawOutcome::Finished)
                 overview_ = QImage();
         }
@@ -306,6 +308,7 @@ ExploreView ExploreController::Enter(const FractalJob& job)
 {
     target_ = ExploreTarget {};
     target_.job = WithScheme(job);
+    target_.colours = colours ? colours() : ViewColours {};
     const QSize size = area_.DeviceRect().size();
     target_.width = size.width();
     target_.height = size.height();
@@ -321,9 +324,9 @@ ExploreView ExploreController::Enter(const FractalJob& job)
 
 FractalJob ExploreController::WithScheme(FractalJob job) const
 {
-    const ColourScheme colours = scheme();
-    job.drawColour = colours.drawColour;
-    job.backColour = colours.backColour;
+    const ColourScheme chosen = scheme();
+    job.drawColour = chosen.drawColour;
+    job.backColour = chosen.backColour;
     return job;
 }
 
@@ -372,6 +375,7 @@ void ExploreController::Recolour()
     if (!exploring_)
         return;
     target_.job = WithScheme(target_.job);
+    target_.colours = colours ? colours() : ViewColours {};
     Request(target_.view);
 }
 

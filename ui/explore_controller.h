@@ -34,6 +34,7 @@ struct ExploreTarget {
     std::optional<DefinitionView> line;
     int width = 0;
     int height = 0;
+    ViewColours colours; // how the lines are coloured
 };
 
 // The view that `line` gives at the path's box in a picture of width x height: `line.zoom`
@@ -65,6 +66,8 @@ public:
     std::function<std::optional<FractalJob>()> drawnJob;
     // The colour scheme chosen now.
     std::function<ColourScheme()> scheme;
+    // How the views colour their lines now (View > Colours); by the scheme where not set.
+    std::function<ViewColours()> colours;
     // Runs whenever exploring starts or ends.
     std::function<void()> stateChanged;
     int progressDelayMs = 300;
@@ -115,7 +118,7 @@ public:
     // Back to the designed picture: the view being drawn is dropped.
     void Leave();
 
-    // Draws the view again in the scheme chosen now.
+    // Draws the view again in the scheme and the view colours chosen now.
     void Recolour();
 
     // Explores `job` from now on in the same view: the definition was edited. Does nothing

@@ -135,6 +135,8 @@ void TfRamivex::CreateExplore()
         return drawnPicture_->job;
     };
     explore_->scheme = [this] { return ColourScheme { iDrawColor, iBackColor }; };
+    explore_->colours = [this] { return viewColours_; };
+    CreateColourMenus();
     explore_->stateChanged = [this] { ExploreStateChanged(); };
 }
 
@@ -228,8 +230,8 @@ void TfRamivex::mViewCopyClick()
     if (const std::string alphabet = AlphabetArguments(Alphabet()); !alphabet.empty())
         command += ' ' + alphabet;
     const std::string file = sFractalFile.isEmpty() ? "fractal.rvl" : ToUtf8(sFractalFile);
-    command += ' ' + ViewArguments(*line) + " -o " + ShellWord(ProposedPictureName(file)) + ' '
-        + ShellWord(file);
+    command += ' ' + ViewArguments(*line) + ColourArguments() + " -o "
+        + ShellWord(ProposedPictureName(file)) + ' ' + ShellWord(file);
     QGuiApplication::clipboard()->setText(FromUtf8(command));
 }
 
@@ -279,7 +281,11 @@ void TfRamivex::SaveExplorePicture()
                 return false;
             // A PDF document is titled with the definition file's name, as the renderer's.
             result = WriteViewPicture(stream, format, target.job,
-                { .view = *target.view, .progress = report }, Smoothing::Antialiased, info);
+                { .view = *target.view,
+                    .progress = report,
+                    .colours = target.colours,
+                    .background = pictureBackground_ },
+                Smoothing::Antialiased, info);
             return result.outcome == DrawOutcome::Finished && result.error.empty();
         });
     if (!result.error.empty()) {
