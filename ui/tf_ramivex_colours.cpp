@@ -142,15 +142,17 @@ std::string TfRamivex::ColourArguments() const
     if (viewColours_.by != LineColours::Scheme) {
         arguments += viewColours_.by == LineColours::Path ? " --colours path" : " --colours depth";
         if (viewColours_.palette != PaletteName::Viridis || viewColours_.cycles != 1) {
-            arguments += " --palette " + std::string(PaletteText(viewColours_.palette));
+            // A "#" starts a comment in a shell: a colour goes in quotes.
+            std::string palette(PaletteText(viewColours_.palette));
             if (viewColours_.palette == PaletteName::Fade)
-                arguments += ':' + HexColour(viewColours_.fadeTo);
+                palette = "'" + palette + ':' + HexColour(viewColours_.fadeTo) + "'";
             if (viewColours_.cycles != 1)
-                arguments += ':' + std::to_string(viewColours_.cycles);
+                palette += ':' + std::to_string(viewColours_.cycles);
+            arguments += " --palette " + palette;
         }
     }
     if (pictureBackground_.kind == ViewBackground::Kind::Chosen)
-        arguments += " --background " + HexColour(pictureBackground_.colour);
+        arguments += " --background '" + HexColour(pictureBackground_.colour) + "'";
     else if (pictureBackground_.kind == ViewBackground::Kind::None)
         arguments += " --background none";
     return arguments;
