@@ -142,15 +142,15 @@ std::string TfRamivex::ColourArguments() const
     if (viewColours_.by != LineColours::Scheme) {
         arguments += viewColours_.by == LineColours::Path ? " --colours path" : " --colours depth";
         if (viewColours_.palette != PaletteName::Viridis || viewColours_.cycles != 1) {
-            // A "#" starts a comment in a shell: a colour goes in quotes.
             std::string palette(PaletteText(viewColours_.palette));
             if (viewColours_.palette == PaletteName::Fade)
-                palette = "'" + palette + ':' + HexColour(viewColours_.fadeTo) + "'";
+                palette += ':' + HexColour(viewColours_.fadeTo);
             if (viewColours_.cycles != 1)
                 palette += ':' + std::to_string(viewColours_.cycles);
             arguments += " --palette " + palette;
         }
     }
+    // A word that starts with "#" is a comment in a shell: that colour goes in quotes.
     if (pictureBackground_.kind == ViewBackground::Kind::Chosen)
         arguments += " --background '" + HexColour(pictureBackground_.colour) + "'";
     else if (pictureBackground_.kind == ViewBackground::Kind::None)
