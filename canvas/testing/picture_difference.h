@@ -81,26 +81,35 @@ inline PictureDifference Compare(const ViewImage& a, const ViewImage& b, Colour 
     return difference;
 }
 
-// The colours of two pictures of the same view apart: of the pixels inked in both, how many
-// differ by more than kInkLevel in a channel, and their share of those.
+// The colours of two pictures of the same view apart, drawn without a background so that
+// a pixel's colour is its lines' whatever they cover of it: of the pixels at least half
+// covered in both, how many differ by more than kInkLevel in a channel once their alpha is
+// taken out, and their share of those.
 struct ColourDifference {
     std::uint64_t inkedInBoth = 0;
     std::uint64_t apart = 0;
     double apartShare = 0;
 };
 
-inline ColourDifference CompareColours(const ViewImage& a, const ViewImage& b, Colour background)
+inline ColourDifference CompareColours(const ViewImage& a, const ViewImage& b)
 {
     ColourDifference difference;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x) {
             const std::uint32_t pa = a.Pixel(x, y);
             const std::uint32_t pb = b.Pixel(x, y);
-            if (!Inked(pa, background) || !Inked(pb, background))
+            const int alphaA = static_cast<int>(pa >> 24);
+            const int alphaB = static_cast<int>(pb >> 24);
+            if (alphaA < 128 || alphaB < 128)
                 continue;
             ++difference.inkedInBoth;
-            const Colour other = (pb >> 16 & 0xFF) | (pb & 0xFF00) | (pb & 0xFF) << 16;
-            difference.apart += Differs(pa, other, kInkLevel);
+            bool apart = false;
+            for (const int shift : { 16, 8, 0 }) {
+                const int ca = static_cast<int>((pa >> shift) & 0xFF) * 255 / alphaA;
+                const int cb = static_cast<int>((pb >> shift) & 0xFF) * 255 / alphaB;
+                apart = apart || std::abs(ca - cb) > kInkLevel;
+            }
+            difference.apart += apart;
         }
     difference.apartShare = difference.inkedInBoth == 0
         ? 0
@@ -120,8 +129,21 @@ inline PictureDifference LevelOfDetailAgainstFullWalk(const FractalJob& job,
         { .view = view, .detail = ViewDetail::LevelOfDetail, .colours = colours }, smoothing);
     DrawViewImage(
         full, job, { .view = view, .detail = ViewDetail::Full, .colours = colours }, smoothing);
-    if (colourDifference != nullptr)
-        *colourDifference = CompareColours(detailed, full, job.backColour);
+    if (colourDifference != nullptr) {
+        ViewImage bareDetailed(view.width, view.height);
+        ViewImage bareFull(view.width, view.height);
+        const ViewBackground none { ViewBackground::Kind::None };
+        DrawViewImage(bareDetailed, job,
+            { .view = view,
+                .detail = ViewDetail::LevelOfDetail,
+                .colours = colours,
+                .background = none },
+            smoothing);
+        DrawViewImage(bareFull, job,
+            { .view = view, .detail = ViewDetail::Full, .colours = colours, .background = none },
+            smoothing);
+        *colourDifference = CompareColours(bareDetailed, bareFull);
+    }
     return Compare(detailed, full, job.backColour);
 }
 

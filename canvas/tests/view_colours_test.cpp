@@ -85,6 +85,47 @@ TEST(ViewColours, ColouredViewsDrawAsTheFullWalk)
         }
 }
 
+// Plants deep enough that their small subtrees are stamped: by depth each level of a
+// subtree is stamped in its own colour, along the path a subtree is stamped only where its
+// lines span little of the palette; both draw as the full walk does.
+TEST(ViewColours, StampedSubtreesTakeTheirColours)
+{
+    const FractalJob plant { 0, 0, 0, 7, "X",
+        Rules({ { "X", "F+[[X]-X]-F[-FX]+X" }, { "F", "FF" } }), 25.0, kWhite, kBlack };
+    const FractalJob bush { 0, 0, 0, 6, "F", Rules({ { "F", "FF-[-F+F+F]+[+F-F-F]" } }), 22.5,
+        kBlack, kWhite };
+    const std::pair<FractalJob, int> cases[] = { { plant, 400 }, { bush, 200 } };
+    for (const auto& [job, width] : cases)
+        for (const ViewColours& colours : { ViewColours { .by = LineColours::Depth },
+                 ViewColours { .by = LineColours::Depth, .palette = PaletteName::Rainbow },
+                 ViewColours { .by = LineColours::Path } }) {
+            SCOPED_TRACE(job.axiom + " by " + std::to_string(static_cast<int>(colours.by)) + " in "
+                + std::string(PaletteText(colours.palette)));
+            const ExploreView whole = Whole(job, width, width * 13 / 20);
+            ViewImage image(whole.width, whole.height);
+            ViewStatistics statistics;
+            DrawViewImage(image, job,
+                { .view = whole, .statistics = &statistics, .colours = colours },
+                Smoothing::Antialiased);
+            EXPECT_GT(statistics.subtreesStamped, 100u);
+            testing::ColourDifference apart;
+            const testing::PictureDifference difference = testing::LevelOfDetailAgainstFullWalk(
+                job, whole, Smoothing::Antialiased, colours, &apart);
+            EXPECT_LE(difference.differingShare, 0.005) << difference.differing << " pixels differ";
+            EXPECT_EQ(difference.outOfPlace, 0u);
+            // A stamp covers each sample in the colour of the last level over it, level after
+            // level, where the full walk blends run after run: where a pixel holds lines of
+            // several levels their blend differs, by more where neighbouring levels differ as
+            // much as a rainbow's.
+            const double share
+                = colours.by == LineColours::Depth && colours.palette == PaletteName::Rainbow
+                ? 0.05
+                : 0.01;
+            EXPECT_LE(apart.apartShare, share)
+                << apart.apart << " of " << apart.inkedInBoth << " pixels in other colours";
+        }
+}
+
 std::string Written(PictureFormat format, const FractalJob& job, const ViewRequest& request,
     Smoothing smoothing = Smoothing::Antialiased)
 {

@@ -311,6 +311,8 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
         whole.hasMove = whole.hasMove || part.hasMove;
         whole.hasBranch = whole.hasBranch || part.hasBranch;
         if (part.hasLine) {
+            whole.nestingSum += part.nestingSum
+                + static_cast<Coordinate>(trunks.size()) * static_cast<Coordinate>(part.lines);
             const auto nesting = static_cast<std::int64_t>(trunks.size()) + part.nesting;
             whole.nesting = static_cast<std::int32_t>(
                 std::min<std::int64_t>(std::max<std::int64_t>(whole.nesting, nesting), INT32_MAX));

@@ -126,7 +126,7 @@ public:
         const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
         const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
-        const Colour colour = LineColour(code, summary->lines);
+        const Colour colour = SubtreeColour(code, *summary);
         turtle_.Pass(*summary);
         AddLines(summary->lines);
         if (summary->hasLine)
@@ -203,23 +203,36 @@ private:
         return turtle_.ColourOf(code);
     }
 
+    // The colour of a subtree drawn as one line: by depth, that of the level its lines lie at
+    // on average.
+    Colour SubtreeColour(std::int8_t code, const PathSummaries::Summary& summary)
+    {
+        if (colours_.by != LineColours::Depth)
+            return LineColour(code, summary.lines);
+        return DepthColour(turtle_.Nesting() + static_cast<std::size_t>(MeanNesting(summary)));
+    }
+
     // The palette's colour at nesting level `level`, kept per level.
     Colour DepthColour(std::size_t level)
     {
         if (level < depthColours_.size())
             return depthColours_[level];
-        const long double position = extent_.deepest > 0
-            ? static_cast<long double>(level) / static_cast<long double>(extent_.deepest)
-            : 0;
-        const Colour colour = PaletteColour(colours_, turtle_.ColourOf(-1), position);
-        if (level == depthColours_.size() && level < kMostKeptLevels)
-            depthColours_.push_back(colour);
-        return colour;
+        if (extent_.deepest <= 0)
+            return PaletteColour(colours_, turtle_.ColourOf(-1), 0);
+        if (level >= kMostKeptLevels)
+            return PaletteColour(colours_, turtle_.ColourOf(-1),
+                static_cast<long double>(level) / static_cast<long double>(extent_.deepest));
+        while (depthColours_.size() <= level) {
+            const long double at = static_cast<long double>(depthColours_.size())
+                / static_cast<long double>(extent_.deepest);
+            depthColours_.push_back(PaletteColour(colours_, turtle_.ColourOf(-1), at));
+        }
+        return depthColours_[level];
     }
 
     // Whether the lines of a subtree that starts here take one colour, as a footprint
     // stamps them: along the path where they span less than kStampSpan of a palette's
-    // run, by depth where they all lie at the level here.
+    // run. By depth a subtree's footprint is stamped level by level (StampLevels).
     bool OneColour(const PathSummaries::Summary& summary) const
     {
         switch (colours_.by) {
@@ -230,7 +243,7 @@ private:
                 || static_cast<long double>(summary.lines) * colours_.cycles
                 < kStampSpan * static_cast<long double>(extent_.lines - 1);
         case LineColours::Depth:
-            return summary.nesting == 0;
+            break;
         }
         return true;
     }
@@ -316,6 +329,8 @@ private:
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
             return false;
+        if (colours_.by == LineColours::Depth && summary.nesting > 0)
+            return StampLevels(*mask, symbol, depth, summary);
         const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
         const auto found = footprints_.find(key);
         if (found == footprints_.end()) {
@@ -346,6 +361,39 @@ private:
         return true;
     }
 
+    // Stamps a subtree coloured by depth level by level, each level's samples (those its
+    // lines are the last to cover) in its colour, as Stamp does.
+    bool StampLevels(PieceMask& mask, unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary)
+    {
+        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
+        const auto found = levelFootprints_.find(key);
+        if (found == levelFootprints_.end()) {
+            if (levelFootprints_.size() < kMostKeys)
+                levelFootprints_.emplace(key, nullptr);
+            return false;
+        }
+        if (found->second == nullptr) {
+            if (used_ >= kMostFootprints)
+                return false;
+            madeLevels_.push_back(std::make_unique<std::vector<LevelFootprint>>(
+                maker_.LevelSamples(symbol, depth, summary, turtle_.heading, turtle_.Stack())));
+            found->second = madeLevels_.back().get();
+            ++used_;
+        }
+
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
+        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
+        ++statistics.subtreesStamped;
+        const std::size_t base = turtle_.Nesting();
+        for (const LevelFootprint& level : *found->second)
+            mask.Stamp(level.footprint.bits, static_cast<int>(x) + level.footprint.left,
+                static_cast<int>(y) + level.footprint.top,
+                DepthColour(base + static_cast<std::size_t>(level.level)));
+        return true;
+    }
+
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
     static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
 
@@ -363,6 +411,10 @@ private:
     std::unordered_map<FootprintKey, const Footprint*, FootprintKeyHash> footprints_;
     std::size_t used_ = 0; // footprints stamped from
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
+    // The same per level, for subtrees coloured by depth: made by this walk, not shared.
+    std::unordered_map<FootprintKey, const std::vector<LevelFootprint>*, FootprintKeyHash>
+        levelFootprints_;
+    std::vector<std::unique_ptr<std::vector<LevelFootprint>>> madeLevels_;
     // Per depth below kDeepestExplored, whether subtrees that deep are stamped (Shallow).
     std::unordered_map<std::int32_t, bool> shallow_;
     SymbolRoles roles_;
