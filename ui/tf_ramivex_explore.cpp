@@ -202,7 +202,7 @@ void TfRamivex::mViewGrowClick()
         FractalJob shown = *job;
         shown.drawColour = iDrawColor;
         shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::Grow);
+        player_->Play(shown, AnimationKind::Grow, viewColours_);
     }
 }
 
@@ -215,7 +215,7 @@ void TfRamivex::mViewDrawOnClick()
         FractalJob shown = *job;
         shown.drawColour = iDrawColor;
         shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::DrawOn);
+        player_->Play(shown, AnimationKind::DrawOn, viewColours_);
     }
 }
 
@@ -349,8 +349,8 @@ void TfRamivex::mViewSaveAnimationClick()
         static_cast<std::uint64_t>(count), false, [&](const ProgressCallback& progress) {
             const Rewriting rewriting(job->axiom, job->rules, job->iterations);
             AnimationFrames frames(*job, rewriting,
-                { kind, kDrawingWidth, kDrawingHeight, count, Smoothing::Antialiased,
-                    UsableCores() });
+                { kind, kDrawingWidth, kDrawingHeight, count, Smoothing::Antialiased, UsableCores(),
+                    viewColours_ });
             result = WriteAnimationVideo(
                 writer.Stream(), format, frames, AnimationPlayer::kFramesPerSecond, progress);
             return result.outcome == DrawOutcome::Finished && result.error.empty();
