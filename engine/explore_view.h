@@ -181,9 +181,11 @@ struct ViewRequest {
     // over or drawn as one line count all their lines at once.
     std::optional<LineCount> lines = std::nullopt;
     // How the lines are coloured: by the scheme (as designed), along the path or by branch
-    // depth. A subtree passed over as one line or stamped takes the colour of its middle
-    // line; along the path it is only stamped where its lines span less than kStampSpan of
-    // a palette's run.
+    // depth, against the whole generation's lines and deepest level, counted first. Along
+    // the path a subtree drawn as one line or stamped takes the colour of its middle line,
+    // and is only stamped where its lines span less than kStampSpan of a palette's run; by
+    // depth a subtree drawn as one line takes the colour of the level its lines lie at on
+    // average, and a stamped one is stamped level by level.
     ViewColours colours = {};
     // What the pictures of the view are drawn on (the canvas's concern; the walk draws lines).
     ViewBackground background = {};

@@ -499,12 +499,16 @@ DrawOutcome DrawView(
     if (!rewriting.Fits())
         return DrawOutcome::Finished;
     const GenerationMap& map = rewriting.Map();
-    // Colours along the path and by depth are measured against the whole generation.
+    // Colours along the path and by depth are measured against the whole generation: its
+    // lines counted first, from the summaries where they are balanced. That count hears a
+    // cancel, and reports no symbols done.
     PathExtent extent;
     if (request.colours.by != LineColours::Scheme) {
-        const ProgressCallback none;
-        LineWalk lines(map, job, none);
-        ExploreGeneration(map, job.iterations, lines);
+        const ProgressCallback hearCancel
+            = [&request](std::uint64_t) { return !request.progress || request.progress(0); };
+        LineWalk lines(map, job, hearCancel);
+        if (!ExploreGeneration(map, job.iterations, lines))
+            return DrawOutcome::Cancelled;
         extent = { lines.lines, lines.deepest };
     }
     ViewWalk walk(map, job, request.view, sink, request.progress,

@@ -273,5 +273,27 @@ TEST(ViewColours, DeepLinesAlongThePathTakeTheirExactColour)
     }
 }
 
+// Coloured views count the generation's lines first; where its subtrees are unbalanced that
+// count walks every symbol, and a cancel stops it as it stops the drawing.
+TEST(ViewColours, CancelStopsTheCountOfTheLines)
+{
+    const FractalJob job { 0, 0, 0, 40, "F", Rules({ { "F", "F]F+" } }), 90.0, kWhite, kBlack };
+    for (const LineColours by : { LineColours::Path, LineColours::Depth }) {
+        RecordingSink sink;
+        int asked = 0;
+        EXPECT_EQ(DrawView(sink, job,
+                      { .view = { 100, 100, {}, 1 },
+                          .progress =
+                              [&asked](std::uint64_t) {
+                                  ++asked;
+                                  return false;
+                              },
+                          .colours = { .by = by } }),
+            DrawOutcome::Cancelled);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(sink.lines.empty());
+    }
+}
+
 } // namespace
 } // namespace ramivex
