@@ -323,9 +323,8 @@ void ViewBand::RgbaRow(int y, std::uint8_t* to) const
             const std::uint32_t alpha = pixel >> 24;
             for (const int shift : { 16, 8, 0 }) {
                 const std::uint32_t premultiplied = std::min((pixel >> shift) & 0xFF, alpha);
-                *to++ = alpha == 0
-                    ? 0
-                    : static_cast<std::uint8_t>((premultiplied * 255 + alpha / 2) / alpha);
+                *to++ = static_cast<std::uint8_t>(
+                    alpha == 0 ? 0 : (premultiplied * 255 + alpha / 2) / alpha);
             }
             *to++ = static_cast<std::uint8_t>(alpha);
         }
