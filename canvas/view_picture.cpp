@@ -45,10 +45,20 @@ public:
         SetPen(cairo_, 1.0, image != nullptr ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_BEVEL);
     }
 
+    void SetLineWidth(double pixels) override
+    {
+        if (pixels == width_)
+            return;
+        if (pending_ != 0)
+            Stroke();
+        width_ = pixels;
+        cairo_set_line_width(cairo_, pixels);
+    }
+
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
     {
         if (mask_) {
-            mask_->Line(x1, y1, x2, y2, colour);
+            mask_->Line(x1, y1, x2, y2, colour, width_);
             return;
         }
         if (pending_ != 0 && (colour != colour_ || x1 != lastX_ || y1 != lastY_))
@@ -155,6 +165,7 @@ private:
     cairo_surface_t* image_;
     std::unique_ptr<PieceMask> mask_;
     int pending_ = 0;
+    double width_ = 1;
     Colour colour_ = 0;
     double lastX_ = 0;
     double lastY_ = 0;

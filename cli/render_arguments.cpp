@@ -206,6 +206,8 @@ constexpr std::array kOptions {
             r.view.smoothing = Smoothing::Aliased;
             return std::string();
         } },
+    OptionRow { "--line-width", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewLineWidth(r.view, value); } },
     OptionRow { "--colours", '\0', true,
         [](RenderRequest& r, Value value) { return SetViewColours(r.view, value); } },
     OptionRow { "--palette", '\0', true,
@@ -358,6 +360,8 @@ std::string CheckAnimation(const RenderRequest& request)
             + request.files[1];
     if (request.view.zoom || request.view.centre)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
+    if (request.view.lineWidth)
+        return "--animate draws thin lines: --line-width cannot be combined with it";
     if (request.view.background && request.view.background->kind == ViewBackground::Kind::None)
         return "--background none is for pictures: the frames of an animation are opaque";
     if (request.fit)
@@ -384,6 +388,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "more than one definition file: " + files[0] + " and " + files[1];
     if (request.view.Any() && request.output == OutputKind::None)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
+        return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)

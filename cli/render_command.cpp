@@ -87,7 +87,8 @@ Alphabet and colors:
   --branches          "[" and "]" save and restore the turtle (branches); the
                       axiom and each rule must be balanced
   --letters           every upper-case letter A-Z is a symbol and a variable,
-                      and "|" turns around; letters other than F and G draw
+                      "|" turns around and "!" thins the lines of views drawn
+                      at their width; letters other than F and G draw
                       nothing unless the definition's steps = "AB" line (they
                       step as F does) or moves = "CD" line (they move as G
                       does) names them
@@ -106,6 +107,12 @@ Explore views (instead of the designed picture; need -o):
                       whole view's width and height (default 0.5,0.5)
   --antialias         smooth lines (the default for these views)
   --aliased           lines without smoothing
+  --line-width W      lines at their width: the first one W pixels wide in the
+                      whole view (0 < W <= 1000) and widening with the zoom,
+                      each "!" (with --letters) multiplying the width by the
+                      width factor; replaces the definition's width line. A
+                      definition with a width line, a width factor line or a
+                      "!" draws its lines at their width by itself
   --colours HOW       scheme (the scheme's colors, the default), path (a palette
                       along the path, from its first line to its last) or depth
                       (a palette by the nesting level of "[")
@@ -134,7 +141,7 @@ Animations (explore views frame by frame, instead of a picture; need -o):
                       for WebM and MP4
   -o FOLDER/          the frames as PNG images FOLDER/frame-0001.png, ...
   --size, --antialias, --aliased, --colours, --palette and --background
-                      (not none) as for explore views
+                      (not none) as for explore views; the lines are thin
 
   -h, --help          print this text
   -V, --version       print the version
@@ -475,6 +482,7 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
     if (definition.view && request.output != OutputKind::None && !request.fit
         && !request.animation.kind)
         request.view = WithDefinitionView(request.view, definition.view);
+    request.view = WithDefinitionWidth(request.view, definition);
     if (definition.originX)
         request.x0 = *definition.originX;
     if (definition.originY)

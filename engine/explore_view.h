@@ -189,9 +189,26 @@ struct ViewRequest {
     ViewColours colours = {};
     // What the pictures of the view are drawn on (the canvas's concern; the walk draws lines).
     ViewBackground background = {};
+    // Above 0: lines are drawn at their width, the first one this many pixels wide
+    // (ZoomedLineWidth makes it from the job's) and each "!" multiplying the width by the
+    // job's width factor (taken as 1 above 1), but never thinner than one pixel nor wider
+    // than kWidestLine; a "["
+    // saves the width and its "]" brings it back. 0: every line is one pixel wide, and the
+    // sink never hears of a width.
+    double lineWidth = 0;
 };
 
 inline constexpr long double kStampSpan = 1.0L / 1024;
+
+// The widest line a view draws, in pixels.
+inline constexpr double kWidestLine = 1 << 20;
+
+// The width in pixels in `view` of a line `width` pixels wide in `whole`, the whole view of
+// the same picture size that `view` was zoomed from: lines widen as the drawing is zoomed.
+inline double ZoomedLineWidth(double width, const ExploreView& view, const ExploreView& whole)
+{
+    return static_cast<double>(width * (view.scale / whole.scale));
+}
 
 // Draws the final generation of `job` as `request.view` shows it into `sink`: only lines that
 // may touch the picture (within one pixel of it) are handed over. The caller has checked

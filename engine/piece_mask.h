@@ -36,8 +36,9 @@ public:
     PieceMask(const PieceMask&) = delete;
     PieceMask& operator=(const PieceMask&) = delete;
 
-    // A line in device pixels, in the colour given: it costs what it covers of the picture.
-    void Line(double x1, double y1, double x2, double y2, Colour colour);
+    // A line in device pixels, in the colour given, `width` pixels wide: it costs what it
+    // covers of the picture.
+    void Line(double x1, double y1, double x2, double y2, Colour colour, double width = 1);
 
     // A footprint with its sample (0, 0) at sample (x, y) of the picture.
     void Stamp(const SampleBits& footprint, int x, int y, Colour colour);

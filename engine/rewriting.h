@@ -46,6 +46,10 @@ struct FractalJob {
     // the (variable, variant) codes of random rules (engine/random_rules.h), whose role is
     // that of their variable.
     std::array<unsigned char, 256> symbolOf = kIdentitySymbols;
+    // For views that draw lines at their width: the first line's width in pixels of the whole
+    // view, and what each "!" multiplies the width by.
+    double lineWidth = 1.0;
+    double widthFactor = kDefaultWidthFactor;
 };
 
 // `job` with its rules as random rules from `seed` (chances: a weight per rule, or none):

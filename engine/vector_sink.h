@@ -19,6 +19,11 @@ public:
 
     virtual void Line(double x1, double y1, double x2, double y2, Colour colour) = 0;
 
+    // The width in pixels of the lines that follow (with round ends and joins), until it is
+    // set again; 1 until it is set. Only views that draw lines at their width set it; a sink
+    // that draws every line one pixel wide ignores it, as here.
+    virtual void SetLineWidth([[maybe_unused]] double pixels) { }
+
     // Where a view may put lines shorter than a pixel, and whole small subtrees, as coverage
     // instead of handing them to Line; null (as here) when every line must come to Line, as
     // for vector output. Asked before each use, so that a sink can first finish the lines it

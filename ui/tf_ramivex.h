@@ -116,6 +116,9 @@ public:
     MenuItem* mViewGrow;
     MenuItem* mViewDrawOn;
     MenuItem* mViewSaveAnimation;
+    MenuItem* mViewSamples;
+    MenuItem* mViewThin;
+    MenuItem* mViewWidths;
     // View > Colours and View > Background of Saved Pictures, at the end of the View menu.
     QMenu* mViewColours;
     MenuItem* mViewColoursScheme;
@@ -180,6 +183,11 @@ public:
     void mViewGrowClick();
     void mViewDrawOnClick();
     void mViewSaveAnimationClick();
+    // The samples folder's definitions as thumbnails (SampleGallery); the one chosen opens as
+    // Open opens a file.
+    void mViewSamplesClick();
+    void mViewThinClick();
+    void mViewWidthsClick();
     void mHelpLSystemsClick();
     void mHelpHelpClick();
     void mHelpAboutClick();

@@ -72,7 +72,7 @@ TEST(ViewColours, ColouredViewsDrawAsTheFullWalk)
             for (const ExploreView& view : { whole, ZoomedView(whole, 3, 0.4, 0.6) }) {
                 testing::ColourDifference apart;
                 const testing::PictureDifference difference = testing::LevelOfDetailAgainstFullWalk(
-                    row.job, view, Smoothing::Antialiased, colours, &apart);
+                    row.job, view, Smoothing::Antialiased, 0, colours, &apart);
                 EXPECT_LE(difference.differingShare, 0.005)
                     << difference.differing << " pixels differ";
                 EXPECT_EQ(difference.outOfPlace, 0u);
@@ -110,7 +110,7 @@ TEST(ViewColours, StampedSubtreesTakeTheirColours)
             EXPECT_GT(statistics.subtreesStamped, 100u);
             testing::ColourDifference apart;
             const testing::PictureDifference difference = testing::LevelOfDetailAgainstFullWalk(
-                job, whole, Smoothing::Antialiased, colours, &apart);
+                job, whole, Smoothing::Antialiased, 0, colours, &apart);
             EXPECT_LE(difference.differingShare, 0.005) << difference.differing << " pixels differ";
             EXPECT_EQ(difference.outOfPlace, 0u);
             // A stamp covers each sample in the colour of the last level over it, level after

@@ -59,16 +59,19 @@ private:
     unsigned counts_ = kCountsPerReport; // since the last report
 };
 
-// The turtle of the ideal path: position, the designed heading and the colour code, and the
-// states that "[" saved.
+// The turtle of the ideal path: position, the designed heading, the colour code and the
+// number of "!" in force (the line width), and the states that "[" saved.
 class PathTurtle {
 public:
     // What a "[" saves.
     struct Saved {
         Vector2 at;
         double heading;
+        std::int32_t thinning;
         std::int8_t code;
     };
+
+    static_assert(sizeof(Saved) <= 48, "the budget counts 48 bytes per open branch");
 
     using SavedStack = SavedStates<Saved>;
 
@@ -97,6 +100,9 @@ public:
     Vector2 at;
     double heading;
     std::int8_t code = -1; // -1: the first colour
+    // The "!" walked since the start and not taken back by a "]", up to kMostThinning: the
+    // lines are the first line's width times the width factor to this power.
+    std::int32_t thinning = 0;
 
     bool ColourMode() const { return colourMode_; }
 
@@ -139,6 +145,7 @@ public:
         }
         if (summary.lastCode >= 0)
             code = summary.lastCode;
+        thinning = AddThinning(thinning, summary.thinning);
     }
 
     // Walks the symbols, calling line(from, to) for every Step.
@@ -164,7 +171,7 @@ public:
                 Turn(role);
                 break;
             case SymbolRole::Push:
-                saved_.Push({ at, heading, code });
+                saved_.Push({ at, heading, thinning, code });
                 break;
             case SymbolRole::Pop:
                 Restore();
@@ -172,6 +179,9 @@ public:
             case SymbolRole::SetColour:
                 if (colourMode_)
                     code = SymbolRoles::ColourCode(symbol);
+                break;
+            case SymbolRole::ScaleWidth:
+                thinning = AddThinning(thinning, 1);
                 break;
             case SymbolRole::Placeholder:
                 break;
@@ -194,6 +204,7 @@ private:
         const Saved* const saved = saved_.Pop();
         at = saved->at;
         heading = saved->heading;
+        thinning = saved->thinning;
         code = saved->code;
     }
 

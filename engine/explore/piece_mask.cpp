@@ -54,16 +54,17 @@ PieceMask::PieceMask(std::uint32_t* pixels, int width, int height, int stride)
 
 PieceMask::~PieceMask() = default;
 
-void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
+void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour, double width)
 {
-    // Only the part within a pixel of the picture, so that a long line costs what it covers
-    // and every sample position fits an int.
+    // Only the part within a pixel (and half the width beyond one) of the picture, so that a
+    // long line costs what it covers and every sample position fits an int.
     double from = 0;
     double to = 1;
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    const double edges[4][2]
-        = { { -dx, x1 + 1 }, { dx, width_ + 1 - x1 }, { -dy, y1 + 1 }, { dy, height_ + 1 - y1 } };
+    const double margin = std::max(width / 2 + 0.5, 1.0);
+    const double edges[4][2] = { { -dx, x1 + margin }, { dx, width_ + margin - x1 },
+        { -dy, y1 + margin }, { dy, height_ + margin - y1 } };
     for (const auto& [towards, room] : edges) {
         if (towards == 0) {
             if (room < 0)
@@ -86,7 +87,7 @@ void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
         y1 += dy * from;
     }
     constexpr double kScale = SampleBits::kSamples;
-    bits_->Line(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale,
+    bits_->Line(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale, width * (kScale / 2),
         [this](int row, int word) { Touch(row, word); });
 }
 

@@ -36,7 +36,14 @@ public:
     // from (x1, y1) to (x2, y2), in samples, row by row: a line costs a row of words per row
     // of samples it reaches. `touched` (when given) hears every word set.
     template <class Touched>
-    void Line(double x1, double y1, double x2, double y2, Touched&& touched);
+    void Line(double x1, double y1, double x2, double y2, Touched&& touched)
+    {
+        Line(x1, y1, x2, y2, kSamples / 2.0, touched);
+    }
+
+    // The same within `radius` samples of the line: half the width of a wider line.
+    template <class Touched>
+    void Line(double x1, double y1, double x2, double y2, double radius, Touched&& touched);
 
     // Ors `bits` into this plane with its sample (0, 0) at (x, y) of this one. `touched`
     // hears every word of the box `bits` covers, once for each kSamples rows of this plane.
@@ -97,9 +104,8 @@ template <class Touched> void SampleBits::Run(int row, int first, int last, Touc
 }
 
 template <class Touched>
-void SampleBits::Line(double x1, double y1, double x2, double y2, Touched&& touched)
+void SampleBits::Line(double x1, double y1, double x2, double y2, double kRadius, Touched&& touched)
 {
-    constexpr double kRadius = kSamples / 2.0;
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     const double length2 = dx * dx + dy * dy;

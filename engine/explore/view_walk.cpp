@@ -24,6 +24,44 @@ struct PathExtent {
     std::int64_t deepest = 0;
 };
 
+// The widths in pixels of a view's lines by the number of "!" in force: the first line's
+// times the factor to that power, within 1 and kWidestLine; all 1 for a view of thin lines
+// (a first width of 0). A factor above 1 counts as 1: the more "!" in force, the thinner a
+// line, which the walk's reach takes for granted.
+class LineWidths {
+public:
+    LineWidths(double first, double factor)
+        : first_(std::min(first, kWidestLine))
+        , factor_(factor >= 0 ? std::min(factor, 1.0) : kDefaultWidthFactor)
+    {
+        if (!(first_ > 0))
+            return;
+        double width = first_;
+        while (width > 1 && widths_.size() < kTabled) {
+            widths_.push_back(width);
+            width *= factor_;
+        }
+        beyondThin_ = widths_.size() < kTabled;
+    }
+
+    double Of(std::int32_t thinning) const
+    {
+        if (static_cast<std::size_t>(thinning) < widths_.size())
+            return widths_[static_cast<std::size_t>(thinning)];
+        if (beyondThin_)
+            return 1;
+        return std::max(1.0, first_ * std::pow(factor_, static_cast<double>(thinning)));
+    }
+
+private:
+    static constexpr std::size_t kTabled = 4096;
+
+    double first_;
+    double factor_;
+    std::vector<double> widths_; // those above one pixel, from the first
+    bool beyondThin_ = true; // the widths past the table are 1
+};
+
 // The drawing of a view: the sink of the expansion and the question asked before each
 // subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
 // colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
@@ -32,8 +70,8 @@ class ViewWalk {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
-        BranchRoom& room, std::optional<LineCount> lines, const ViewColours& colours = {},
-        const PathExtent& extent = {})
+        BranchRoom& room, std::optional<LineCount> lines, double lineWidth,
+        const ViewColours& colours = {}, const PathExtent& extent = {})
         : map_(map)
         , turtle_(job)
         , loan_(turtle_, room)
@@ -46,6 +84,7 @@ public:
         , maker_(map, summaries_, job, view.scale)
         , roles_(job.roles)
         , linesLeft_(lines)
+        , widths_(lineWidth, job.widthFactor)
         , colours_(colours)
         , extent_(extent)
     {
@@ -57,7 +96,7 @@ public:
             return LimitedSymbols(symbols, count);
         statistics.symbolsWalked += count;
         turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
-            Draw(from, to, LineColour(turtle_.code, 1), false);
+            Draw(from, to, LineColour(turtle_.code, 1), false, widths_.Of(turtle_.thinning));
             ++lineIndex_;
         });
         return progress_.Add(count);
@@ -91,9 +130,13 @@ public:
         const Coordinate x = (turtle_.at.x + offset.x - view_.origin.x) * view_.scale;
         const Coordinate y = (turtle_.at.y + offset.y - view_.origin.y) * view_.scale;
         const Coordinate radius = summary->radius * view_.scale;
-        // A line sets pixels up to a pixel and a half from its middle; the slack covers the
-        // rounding of turned summaries.
-        const Coordinate reach = radius * (1 + 0x1p-30L) + 1.5L;
+        // The width of its widest line, which reaches half of it beyond the disc.
+        const double widest = summary->hasLine
+            ? widths_.Of(AddThinning(turtle_.thinning, summary->lineThinning))
+            : 1.0;
+        // A line sets pixels up to a pixel more than half its width from its middle; the
+        // slack covers the rounding of turned summaries.
+        const Coordinate reach = radius * (1 + 0x1p-30L) + widest / 2 + 1;
         // A subtree without a line (a chain of turns and moves) shows nothing wherever it goes.
         if (!summary->hasLine || x + reach < 0 || x - reach > view_.width || y + reach < 0
             || y - reach > view_.height) {
@@ -101,9 +144,10 @@ public:
             return Pass(*summary);
         }
         const bool dense = pieces_ && Dense(*summary, radius);
+        // Footprints hold lines one pixel wide.
         const bool stampable
             = (colours_.by != LineColours::Scheme || !turtle_.ColourMode() || summary->lastCode < 0)
-            && OneColour(*summary) && Shallow(depth);
+            && widest <= 1 && OneColour(*summary) && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary))
             return Pass(*summary);
@@ -130,7 +174,7 @@ public:
         turtle_.Pass(*summary);
         AddLines(summary->lines);
         if (summary->hasLine)
-            Draw(from, to, colour, dense);
+            Draw(from, to, colour, dense, widest);
         return Count(summary->symbols);
     }
 
@@ -160,7 +204,7 @@ private:
                 --*linesLeft_;
             }
             turtle_.Walk(symbols + i, 1, [this](const Vector2& from, const Vector2& to) {
-                Draw(from, to, LineColour(turtle_.code, 1), false);
+                Draw(from, to, LineColour(turtle_.code, 1), false, widths_.Of(turtle_.thinning));
                 ++lineIndex_;
             });
         }
@@ -255,16 +299,17 @@ private:
         return progress_.Add(symbols) ? GenerationMap::Enter::Passed : GenerationMap::Enter::Stop;
     }
 
-    // A line; `piece` when it stands for a subtree below the detail, which may go to the
-    // sink's pieces.
-    void Draw(const Vector2& from, const Vector2& to, Colour colour, bool piece)
+    // A line `width` pixels wide; `piece` when it stands for a subtree below the detail,
+    // which may go to the sink's pieces.
+    void Draw(const Vector2& from, const Vector2& to, Colour colour, bool piece, double width)
     {
         const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
         const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
         const auto x2 = static_cast<double>((to.x - view_.origin.x) * view_.scale);
         const auto y2 = static_cast<double>((to.y - view_.origin.y) * view_.scale);
-        if (std::max(x1, x2) < -1.5 || std::min(x1, x2) > view_.width + 1.5
-            || std::max(y1, y2) < -1.5 || std::min(y1, y2) > view_.height + 1.5)
+        const double reach = width / 2 + 1;
+        if (std::max(x1, x2) < -reach || std::min(x1, x2) > view_.width + reach
+            || std::max(y1, y2) < -reach || std::min(y1, y2) > view_.height + reach)
             return;
         ++statistics.linesDrawn;
         // Lines far below a pixel join as the pieces do; a subtree's piece only goes in where
@@ -272,9 +317,13 @@ private:
         const double length = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
         if (pieces_ && (piece ? length < 1 : length < kTinyLine))
             if (PieceMask* mask = sink_.Pieces()) {
-                mask->Line(x1, y1, x2, y2, colour);
+                mask->Line(x1, y1, x2, y2, colour, width);
                 return;
             }
+        if (width != sinkWidth_) {
+            sink_.SetLineWidth(width);
+            sinkWidth_ = width;
+        }
         sink_.Line(x1, y1, x2, y2, colour);
     }
 
@@ -420,6 +469,8 @@ private:
     SymbolRoles roles_;
     std::optional<LineCount> linesLeft_; // where only so many lines more are drawn
     bool reachedLimit_ = false;
+    LineWidths widths_;
+    double sinkWidth_ = 1; // the width the sink draws at
     ViewColours colours_;
     PathExtent extent_;
     LineCount lineIndex_ = 0; // of the next line along the path
@@ -513,7 +564,7 @@ DrawOutcome DrawView(
     }
     ViewWalk walk(map, job, request.view, sink, request.progress,
         request.detail == ViewDetail::LevelOfDetail, request.footprints, rewriting.Branches(),
-        request.lines, request.colours, extent);
+        request.lines, request.lineWidth, request.colours, extent);
     if (!walk.InRange(map, job))
         return walk.Finish(rewriting.Length()) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
     const bool complete = request.detail == ViewDetail::Full

@@ -418,6 +418,7 @@ private:
             walked.heading = TurnedHeading(walked.heading, angle_, role);
             break;
         case SymbolRole::SetColour: // the box is the same in every colour
+        case SymbolRole::ScaleWidth: // and at every width
         case SymbolRole::Placeholder:
             break;
         case SymbolRole::Push:

@@ -57,7 +57,7 @@ void ViewColoursTest::coloursRedrawTheView()
         QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
         QVERIFY(explore.Target().colours == colours);
         QImage expected;
-        QCOMPARE(DrawExploreImage(expected, explore.Target().job, view, {}, nullptr, colours),
+        QCOMPARE(DrawExploreImage(expected, explore.Target().job, view, {}, nullptr, 0, colours),
             DrawOutcome::Finished);
         QCOMPARE(window.imDraw->ExploredImage(), expected);
     };
