@@ -131,7 +131,8 @@ Explore views (instead of the designed picture; need -o):
 
 Animations (explore views frame by frame, instead of a picture; need -o):
   --animate grow      the generations from 0 to the definition's iterations,
-                      each as its whole view, one blended into the next
+                      each as its whole view, what each rewriting adds
+                      opening between them
   --animate draw-on   the whole view of the final generation, its lines drawn
                       on in the order of the path
   --frames N          the number of frames, 1 to 100000 (default 60)

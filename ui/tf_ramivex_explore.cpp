@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/explore_controller.h"
 #include "ui/explore_navigation.h"
+#include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
 #include "ui/sample_gallery.h"
 #include "ui/tf_ramivex.h"
@@ -128,7 +129,11 @@ void TfRamivex::CreateExplore()
     mViewThin->SetChecked(true);
     mViewWidths = item("mViewWidths", QStringLiteral("Width from the Definition"),
         &TfRamivex::mViewWidthsClick, QKeySequence());
-    player_ = new AnimationPlayer(*imDraw, this);
+    // The timeline lies in the gap between the drawing area and the window's lower edge.
+    player_ = new AnimationPlayer(*imDraw,
+        LayoutToLogical(QRect { kDrawingArea.left(), kDrawingArea.top() + kDrawingArea.height(),
+            kDrawingArea.width(), kClientHeight - kDrawingArea.top() - kDrawingArea.height() }),
+        this);
     player_->setObjectName(QStringLiteral("player_"));
 
     explore_ = new ExploreController(*imDraw, dialogs_, this);
@@ -408,7 +413,7 @@ void TfRamivex::mViewSaveAnimationClick()
             const Rewriting rewriting(job->axiom, job->rules, job->iterations);
             AnimationFrames frames(*job, rewriting,
                 { kind, kDrawingWidth, kDrawingHeight, count, Smoothing::Antialiased, UsableCores(),
-                    viewColours_ });
+                    1, viewColours_ });
             result = WriteAnimationVideo(
                 writer.Stream(), format, frames, AnimationPlayer::kFramesPerSecond, progress);
             return result.outcome == DrawOutcome::Finished && result.error.empty();

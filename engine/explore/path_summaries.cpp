@@ -53,10 +53,11 @@ Direction DirectionOf(Coordinate degrees)
     return { std::cos(radians), std::sin(radians) };
 }
 
-PathSummaries::PathSummaries(
-    const GenerationMap& map, double angle, bool colourMode, const SymbolRoles& roles)
+PathSummaries::PathSummaries(const GenerationMap& map, double angle, bool colourMode,
+    const SymbolRoles& roles, const PathShape* shape)
     : map_(map)
     , angle_(angle)
+    , shape_(shape)
     , colourMode_(colourMode)
     , roles_(roles)
 {
@@ -68,22 +69,25 @@ PathSummaries::Summary PathSummaries::OfSymbol(unsigned char symbol) const
     summary.symbols = 1;
     summary.length = 1;
     const SymbolRole role = roles_[symbol];
+    const double angle = shape_ == nullptr ? angle_ : shape_->angle[symbol];
     switch (role) {
     case SymbolRole::Step:
-    case SymbolRole::Move:
-        summary.end = { 1, 0 };
-        summary.centre = { 0.5L, 0 };
-        summary.radius = 0.5L;
+    case SymbolRole::Move: {
+        const Coordinate length = shape_ == nullptr ? 1 : shape_->step[symbol];
+        summary.end = { length, 0 };
+        summary.centre = { length / 2, 0 };
+        summary.radius = length / 2;
         summary.hasLine = role == SymbolRole::Step;
         summary.lines = summary.hasLine ? 1 : 0;
         summary.hasMove = role == SymbolRole::Move;
         summary.lastLine = summary.end;
         break;
+    }
     case SymbolRole::TurnRight:
-        summary.turn = TurnOf(-static_cast<Coordinate>(angle_));
+        summary.turn = TurnOf(-static_cast<Coordinate>(angle));
         break;
     case SymbolRole::TurnLeft:
-        summary.turn = TurnOf(static_cast<Coordinate>(angle_));
+        summary.turn = TurnOf(static_cast<Coordinate>(angle));
         break;
     case SymbolRole::TurnAround:
         summary.turn = TurnOf(180);

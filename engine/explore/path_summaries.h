@@ -132,8 +132,9 @@ public:
     // Subtrees that only turn (below) and lie deeper than this are summed up by counting.
     static constexpr std::int32_t kTurningFrom = 512;
 
-    PathSummaries(
-        const GenerationMap& map, double angle, bool colourMode, const SymbolRoles& roles);
+    // With `shape`, steps and turns are those it gives each byte (FractalJob::shape).
+    PathSummaries(const GenerationMap& map, double angle, bool colourMode, const SymbolRoles& roles,
+        const PathShape* shape = nullptr);
 
     // The summary of generation `depth` of `symbol`, as GenerationMap::Resolve gives it for a
     // kept string or a descent; null when depth is below 1 or kMostSummaries are kept. Deeper
@@ -195,6 +196,7 @@ private:
 
     const GenerationMap& map_;
     double angle_;
+    const PathShape* shape_;
     bool colourMode_;
     SymbolRoles roles_;
     RunEnds runs_;

@@ -83,6 +83,7 @@ public:
         , saved_(shared != nullptr ? *shared : own_)
         , base_(saved_.Depth())
         , angle_(job.angle)
+        , shape_(job.shape.get())
         , colourMode_(job.drawColour == job.backColour)
         , firstColour_(colourMode_ ? kLime : job.drawColour)
         , roles_(job.roles)
@@ -124,13 +125,24 @@ public:
         return cached.direction;
     }
 
-    void Step()
+    // The step of `symbol`: of length 1, or as the job's shape says.
+    void Step(char symbol)
     {
         const Direction& d = Heading();
-        at = { at.x + d.cos, at.y - d.sin };
+        if (shape_ == nullptr) {
+            at = { at.x + d.cos, at.y - d.sin };
+            return;
+        }
+        const Coordinate length = shape_->step[static_cast<unsigned char>(symbol)];
+        at = { at.x + d.cos * length, at.y - d.sin * length };
     }
 
-    void Turn(SymbolRole turn) { heading = TurnedHeading(heading, angle_, turn); }
+    void Turn(char symbol, SymbolRole turn)
+    {
+        const double angle
+            = shape_ == nullptr ? angle_ : shape_->angle[static_cast<unsigned char>(symbol)];
+        heading = TurnedHeading(heading, angle, turn);
+    }
 
     // Continues at the end of a subtree, as if it had been walked.
     void Pass(const PathSummaries::Summary& summary)
@@ -158,17 +170,17 @@ public:
             switch (role) {
             case SymbolRole::Step: {
                 const Vector2 from = at;
-                Step();
+                Step(symbol);
                 line(from, at);
                 break;
             }
             case SymbolRole::Move:
-                Step();
+                Step(symbol);
                 break;
             case SymbolRole::TurnLeft:
             case SymbolRole::TurnRight:
             case SymbolRole::TurnAround:
-                Turn(role);
+                Turn(symbol, role);
                 break;
             case SymbolRole::Push:
                 saved_.Push({ at, heading, thinning, code });
@@ -213,6 +225,7 @@ private:
     std::size_t base_;
 
     double angle_;
+    const PathShape* shape_;
     bool colourMode_;
     Colour firstColour_;
     SymbolRoles roles_;

@@ -75,7 +75,7 @@ public:
         : map_(map)
         , turtle_(job)
         , loan_(turtle_, room)
-        , summaries_(map, job.angle, turtle_.ColourMode(), job.roles)
+        , summaries_(map, job.angle, turtle_.ColourMode(), job.roles, job.shape.get())
         , view_(view)
         , sink_(sink)
         , progress_(progress)
@@ -481,7 +481,7 @@ private:
 class LineWalk {
 public:
     LineWalk(const GenerationMap& map, const FractalJob& job, const ProgressCallback& progress)
-        : summaries_(map, job.angle, job.drawColour == job.backColour, job.roles)
+        : summaries_(map, job.angle, job.drawColour == job.backColour, job.roles, job.shape.get())
         , roles_(job.roles)
         , progress_(progress)
     {
