@@ -110,6 +110,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ramivex_bench
 	./build-bench/bench/ramivex_explore_bench
+	./build-bench/bench/ramivex_explore_bench --posters
 	./build-bench/bench/ramivex_random_bench
 	./build-bench/bench/ramivex_width_bench
 	@# The same Koch walk by the npm library lindenmayer, for comparison, where Node.js is present.

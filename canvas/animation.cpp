@@ -32,6 +32,16 @@ AnimationFrames::AnimationFrames(
 
 AnimationFrames::~AnimationFrames() = default;
 
+namespace {
+
+// Frames are opaque: a request without a background has the scheme's.
+ViewBackground Opaque(ViewBackground background)
+{
+    return background.kind == ViewBackground::Kind::None ? ViewBackground {} : background;
+}
+
+} // namespace
+
 DrawOutcome AnimationFrames::DrawInto(std::vector<std::uint32_t>& into, const FractalJob& job,
     const ViewRequest& request, const BandEdges& edges)
 {
@@ -59,6 +69,8 @@ DrawOutcome AnimationFrames::DrawStill(
         { .view = view,
             .progress = progress,
             .rewriting = &rewriting,
+            .colours = request_.colours,
+            .background = Opaque(request_.background),
             .lineWidth = request_.lineWidth },
         edges_);
 }
@@ -123,6 +135,8 @@ bool AnimationFrames::DrawGrowing(
         { .view = view,
             .progress = progress,
             .rewriting = &stage_->State(),
+            .colours = request_.colours,
+            .background = Opaque(request_.background),
             .lineWidth = request_.lineWidth },
         growingEdges_);
     return true;
@@ -141,6 +155,8 @@ DrawOutcome AnimationFrames::WarmFootprints(const ProgressCallback& progress)
         { .view = whole_,
             .footprints = footprints_.get(),
             .progress = progress,
+            .colours = request_.colours,
+            .background = Opaque(request_.background),
             .lineWidth = request_.lineWidth },
         request_.smoothing, bands, request_.threads, [](const ViewBand&, int) {},
         [](int) { return true; });
@@ -168,6 +184,8 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
             .footprints = footprints_.get(),
             .progress = progress,
             .rewriting = &rewriting_,
+            .colours = request_.colours,
+            .background = Opaque(request_.background),
             .lineWidth = request_.lineWidth };
         if (place.numerator < place.denominator)
             request.lines = LinesAtFraction(lines_, place.numerator, place.denominator);

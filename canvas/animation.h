@@ -44,6 +44,10 @@ struct AnimationRequest {
     // few footprints to share, and one band takes three times a still's time), one where
     // memory does (a video).
     unsigned growingBands = 1;
+    // The views' colours and background (the frames stay opaque: no background counts as
+    // the scheme's).
+    ViewColours colours = {};
+    ViewBackground background = {};
     // Above 0: the lines are drawn at their width (ViewRequest::lineWidth), the first one this
     // many pixels wide in every frame, as in the whole views the frames are; 0: thin lines.
     double lineWidth = 0;

@@ -77,13 +77,9 @@ AnimationResult WriteAnimation(const std::string& path, VideoFormat format, cons
     // Every frame is a whole view: the width is the same in all of them, as in the stills.
     const std::optional<double> lineWidth = view.lineWidth ? view.lineWidth : view.definitionWidth;
     AnimationFrames frames(job, rewriting,
-        { .kind = animation.kind.value_or(AnimationKind::Grow),
-            .width = width,
-            .height = height,
-            .frames = animation.frames,
-            .smoothing = view.smoothing.value_or(Smoothing::Antialiased),
-            .threads = UsableCores(),
-            .lineWidth = lineWidth.value_or(0) });
+        { animation.kind.value_or(AnimationKind::Grow), width, height, animation.frames,
+            view.smoothing.value_or(Smoothing::Antialiased), UsableCores(), 1, view.Colours(),
+            view.Background(), lineWidth.value_or(0) });
     TerminalProgress progress(
         err, environment, static_cast<std::uint64_t>(animation.frames), "animating");
     const auto interrupted = [] {

@@ -3,8 +3,6 @@
 #include "engine/colour.h"
 #include "engine/piece_mask.h"
 
-#include <vector>
-
 namespace ramivex {
 
 // Where an explore view hands its lines: device coordinates in pixels as doubles, origin at
@@ -30,19 +28,6 @@ public:
     // holds and drawing order stays; Line comes after pieces only once the sink has put them
     // into the picture.
     virtual PieceMask* Pieces() { return nullptr; }
-
-    // Strokes `lines` (x1, y1, x2, y2 each, in drawing order) as Line strokes lines of one
-    // colour into a picture, but `width` pixels wide, in a plane of `planeWidth` x
-    // `planeHeight` pixels of coverage only; the coverage goes to `strokes` as the parts of
-    // the plane they reach, which a picture holds as lines of one colour (the most of any
-    // of them at each pixel). For footprints of small subtrees that a sink with pieces
-    // composites in their place. False (as here) when the sink cannot.
-    virtual bool StrokeCoverage([[maybe_unused]] const std::vector<double>& lines,
-        [[maybe_unused]] double width, [[maybe_unused]] int planeWidth,
-        [[maybe_unused]] int planeHeight, [[maybe_unused]] std::vector<AlphaPlane>& strokes)
-    {
-        return false;
-    }
 };
 
 } // namespace ramivex

@@ -113,7 +113,8 @@ int AnimationPlayer::FrameCount(AnimationKind kind, std::int32_t iterations)
     return static_cast<int>(std::min<std::int64_t>(frames, kMostFrames));
 }
 
-void AnimationPlayer::Play(const FractalJob& job, AnimationKind kind, double lineWidth)
+void AnimationPlayer::Play(
+    const FractalJob& job, AnimationKind kind, const ViewColours& colours, double lineWidth)
 {
     Stop();
     job_ = job;
@@ -123,11 +124,8 @@ void AnimationPlayer::Play(const FractalJob& job, AnimationKind kind, double lin
     background_ = job.backColour;
     rewriting_ = std::make_unique<Rewriting>(job.axiom, job.rules, job.iterations);
     frames_ = std::make_unique<AnimationFrames>(job, *rewriting_,
-        AnimationRequest { .kind = kind,
-            .frames = count_,
-            .threads = UsableCores(),
-            .growingBands = UsableCores(),
-            .lineWidth = lineWidth });
+        AnimationRequest { kind, kDrawingWidth, kDrawingHeight, count_, Smoothing::Antialiased,
+            UsableCores(), UsableCores(), colours, {}, lineWidth });
     timeline_->setRange(0, count_ - 1);
     timeline_->setValue(0);
     timeline_->show();

@@ -45,9 +45,10 @@ public:
     // The frames a play of `kind` of a job with `iterations` has.
     static int FrameCount(AnimationKind kind, std::int32_t iterations);
 
-    // Plays `job` from its first frame, its lines `lineWidth` pixels wide where above 0
-    // (AnimationRequest::lineWidth); a play before ends.
-    void Play(const FractalJob& job, AnimationKind kind, double lineWidth = 0);
+    // Plays `job` from its first frame, its lines in `colours` and `lineWidth` pixels wide
+    // where above 0 (AnimationRequest::lineWidth); a play before ends.
+    void Play(const FractalJob& job, AnimationKind kind, const ViewColours& colours = {},
+        double lineWidth = 0);
 
     // Ends the play: the area shows its picture again. Nothing happens when none plays.
     void Stop();

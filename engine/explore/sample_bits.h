@@ -53,6 +53,14 @@ public:
     // this plane at its (0, 0).
     SampleBits Trimmed(int& left, int& top) const;
 
+    // Sets the samples `bits` of the word.
+    void OrWord(int row, int word, std::uint64_t bits)
+    {
+        bits_[static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_)
+            + static_cast<std::size_t>(word)]
+            |= bits;
+    }
+
     // Clears the word and returns what it held.
     std::uint64_t Take(int row, int word)
     {
@@ -94,6 +102,24 @@ template <class Touched> void SampleBits::Run(int row, int first, int last, Touc
         touched(row, word);
     }
 }
+
+namespace detail {
+
+// The smallest int not below `value`, and the largest not above it, for a value from -1 to an
+// int's range: by truncation, which is cheaper than std::ceil and std::floor of a double.
+inline int Ceiling(double value)
+{
+    const int truncated = static_cast<int>(value);
+    return truncated + (static_cast<double>(truncated) < value ? 1 : 0);
+}
+
+inline int Floor(double value)
+{
+    const int truncated = static_cast<int>(value);
+    return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
+} // namespace detail
 
 template <class Touched>
 void SampleBits::Line(double x1, double y1, double x2, double y2, double kRadius, Touched&& touched)
@@ -150,8 +176,8 @@ void SampleBits::Line(double x1, double y1, double x2, double y2, double kRadius
             continue;
         const double left = std::clamp(low - 0.5, -1.0, static_cast<double>(columns_));
         const double right = std::clamp(high - 0.5, -1.0, static_cast<double>(columns_));
-        const int first = std::max(static_cast<int>(std::ceil(left)), 0);
-        const int last = std::min(static_cast<int>(std::floor(right)), columns_ - 1);
+        const int first = std::max(detail::Ceiling(left), 0);
+        const int last = std::min(detail::Floor(right), columns_ - 1);
         if (first <= last)
             Run(row, first, last, touched);
     }
