@@ -44,9 +44,14 @@ Matrix Product(const Matrix& a, const Matrix& b)
 std::vector<std::int64_t> Apply(const Matrix& a, const std::vector<std::int64_t>& v)
 {
     std::vector<std::int64_t> result(v.size(), kNone);
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::int64_t* const row = a[i].data();
+        std::int64_t most = kNone;
         for (std::size_t j = 0; j < v.size(); ++j)
-            result[i] = std::max(result[i], Plus(a[i][j], v[j]));
+            if (row[j] != kNone)
+                most = std::max(most, Plus(row[j], v[j]));
+        result[i] = most;
+    }
     return result;
 }
 
@@ -142,11 +147,18 @@ std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
         }
     }
     std::vector<std::int64_t> deepest(constant + 1, 0);
-    for (auto power = static_cast<std::uint32_t>(iterations); power != 0; power >>= 1) {
-        if (power & 1)
+    // A few generations cost less applied one by one (a matrix times a vector each) than by
+    // squaring (a matrix times a matrix each); both give the same depth.
+    if (static_cast<std::uint64_t>(iterations) <= step.size()) {
+        for (std::int32_t g = 0; g < iterations; ++g)
             deepest = Apply(step, deepest);
-        if (power > 1)
-            step = Product(step, step);
+    } else {
+        for (auto power = static_cast<std::uint32_t>(iterations); power != 0; power >>= 1) {
+            if (power & 1)
+                deepest = Apply(step, deepest);
+            if (power > 1)
+                step = Product(step, step);
+        }
     }
 
     std::int64_t open = 0;

@@ -16,35 +16,6 @@ constexpr std::size_t kPieceLength = 16384;
 constexpr std::size_t kPieceMemory = 2u << 20;
 constexpr std::size_t kMaxKeptLevels = 256;
 
-// A rule as the rewriting uses it: its variable and its transformation in lower case.
-struct LowerRule {
-    unsigned char variable;
-    std::string transformation;
-    // The distinct bytes of the transformation with how often each occurs.
-    std::vector<std::pair<unsigned char, std::uint64_t>> counts;
-};
-
-std::vector<LowerRule> LowerRules(const TRules& rules)
-{
-    std::vector<LowerRule> lowered;
-    for (const TRule& rule : rules) {
-        if (rule.Variable.size() != 1)
-            continue;
-        LowerRule lower { static_cast<unsigned char>(rule.Variable[0]), {}, {} };
-        std::array<std::uint64_t, 256> counts {};
-        for (const char symbol : rule.Transformation) {
-            const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
-            lower.transformation.push_back(static_cast<char>(lowerSymbol));
-            ++counts[lowerSymbol];
-        }
-        for (std::size_t b = 0; b < counts.size(); ++b)
-            if (counts[b] != 0)
-                lower.counts.emplace_back(static_cast<unsigned char>(b), counts[b]);
-        lowered.push_back(std::move(lower));
-    }
-    return lowered;
-}
-
 // Max-plus arithmetic for the bound of the descent's depth: kNone stands for "no path".
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
 
@@ -78,7 +49,60 @@ std::vector<std::int64_t> MaxPlusApply(const MaxPlusMatrix& a, const std::vector
     return result;
 }
 
+// The entries of a max-plus matrix that are not kNone, row by row: a step of few children
+// per symbol, applied to a vector at the cost of its entries alone.
+using SparseMaxPlusMatrix = std::vector<std::vector<std::pair<std::size_t, std::int64_t>>>;
+
+SparseMaxPlusMatrix Sparse(const MaxPlusMatrix& a)
+{
+    SparseMaxPlusMatrix sparse(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < a[i].size(); ++j)
+            if (a[i][j] != kNone)
+                sparse[i].emplace_back(j, a[i][j]);
+    return sparse;
+}
+
+std::vector<std::int64_t> MaxPlusApply(
+    const SparseMaxPlusMatrix& a, const std::vector<std::int64_t>& v)
+{
+    std::vector<std::int64_t> result(v.size(), kNone);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (const auto& [j, weight] : a[i])
+            result[i] = std::max(result[i], MaxPlusAdd(weight, v[j]));
+    return result;
+}
+
 } // namespace
+
+// A rule as the rewriting uses it: its variable and its transformation in lower case.
+struct GenerationMap::LowerRule {
+    unsigned char variable;
+    std::string transformation;
+    // The distinct bytes of the transformation with how often each occurs.
+    std::vector<std::pair<unsigned char, std::uint64_t>> counts;
+};
+
+std::vector<GenerationMap::LowerRule> GenerationMap::LowerRules(const TRules& rules)
+{
+    std::vector<LowerRule> lowered;
+    for (const TRule& rule : rules) {
+        if (rule.Variable.size() != 1)
+            continue;
+        LowerRule lower { static_cast<unsigned char>(rule.Variable[0]), {}, {} };
+        std::array<std::uint64_t, 256> counts {};
+        for (const char symbol : rule.Transformation) {
+            const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
+            lower.transformation.push_back(static_cast<char>(lowerSymbol));
+            ++counts[lowerSymbol];
+        }
+        for (std::size_t b = 0; b < counts.size(); ++b)
+            if (counts[b] != 0)
+                lower.counts.emplace_back(static_cast<unsigned char>(b), counts[b]);
+        lowered.push_back(std::move(lower));
+    }
+    return lowered;
+}
 
 GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest,
     Tail tail, const SymbolRoles& roles)
@@ -92,7 +116,8 @@ GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::i
         axiomUndrawnFrom_ = axiom_.size();
         return;
     }
-    ComputeCounts(rules);
+    const std::vector<LowerRule> lowered = LowerRules(rules);
+    ComputeCounts(lowered);
     ComputeLifetimes();
     ComputeDrawing(roles);
     BuildChains();
@@ -100,7 +125,7 @@ GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::i
         || SaturatingAdd(buildPeak_, 2 * kPieceMemory + kDrawingAllowance) > kMemoryBudget;
     if (givenUp_)
         return;
-    BuildExpansions(rules);
+    BuildExpansions(lowered);
     BuildPieces(deepest);
     peakCursors_ = PeakCursors(deepest);
     memoryNeeded_ = MemoryFor(peakCursors_);
@@ -113,9 +138,8 @@ void GenerationMap::ReserveCursors() const
         stack_.reserve(static_cast<std::size_t>(peakCursors_) + 1);
 }
 
-void GenerationMap::ComputeCounts(const TRules& rules)
+void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
 {
-    const std::vector<LowerRule> lowered = LowerRules(rules);
     std::vector<unsigned char> pending;
     for (const char symbol : axiom_) {
         const auto byte = static_cast<unsigned char>(symbol);
@@ -146,9 +170,15 @@ void GenerationMap::ComputeCounts(const TRules& rules)
             counts[rule.variable] = 0;
             for (const auto& [byte, times] : rule.counts)
                 counts[byte] = SaturatingAdd(counts[byte], SaturatingMultiply(occurrences, times));
+            // The length follows from the one before while no count has saturated.
             std::uint64_t length = 0;
-            for (const std::uint64_t count : counts)
-                length = SaturatingAdd(length, count);
+            if (before != UINT64_MAX) {
+                length = SaturatingAdd(before - occurrences,
+                    SaturatingMultiply(occurrences, rule.transformation.size()));
+            } else {
+                for (const std::uint64_t count : counts)
+                    length = SaturatingAdd(length, count);
+            }
             largest = std::max(largest, length);
             transient = std::max(transient, SaturatingAdd(before, length));
             before = length;
@@ -274,9 +304,8 @@ void GenerationMap::BuildChains()
     }
 }
 
-void GenerationMap::BuildExpansions(const TRules& rules)
+void GenerationMap::BuildExpansions(const std::vector<LowerRule>& lowered)
 {
-    const std::vector<LowerRule> lowered = LowerRules(rules);
     for (const unsigned char symbol : reachable_) {
         std::string text(1, static_cast<char>(symbol));
         // An expansion may hold tens of millions of bytes: the loops go over them through
@@ -324,16 +353,58 @@ void GenerationMap::BuildExpansions(const TRules& rules)
     }
 }
 
+std::vector<std::array<bool, 256>> GenerationMap::ProducedOften(
+    std::int32_t deepest, std::size_t levels) const
+{
+    std::vector<std::array<bool, 256>> often(levels + 1);
+    // Past kFollowed generations every symbol counts as produced often.
+    constexpr std::int32_t kFollowed = 1024;
+    if (deepest > kFollowed) {
+        for (std::array<bool, 256>& level : often)
+            level = isReachable_;
+        return often;
+    }
+    static_assert(kMaxKeptLevels <= kFollowed);
+    std::array<std::uint64_t, 256> counts {};
+    for (const char root : axiom_)
+        counts[static_cast<unsigned char>(root)] += 1;
+    for (std::int32_t g = 0; g < deepest; ++g) {
+        const auto k = static_cast<std::size_t>(deepest - g);
+        if (k <= levels)
+            for (const unsigned char symbol : reachable_)
+                often[k][symbol] = counts[symbol] >= kOften;
+        std::array<std::uint64_t, 256> next {};
+        for (const unsigned char symbol : reachable_)
+            if (counts[symbol] != 0)
+                for (const unsigned char child : reachable_)
+                    if (const std::uint64_t times = OneGeneration(symbol)[child]; times != 0)
+                        next[child]
+                            = SaturatingAdd(next[child], SaturatingMultiply(counts[symbol], times));
+        counts = next;
+    }
+    return often;
+}
+
 void GenerationMap::BuildPieces(std::int32_t deepest)
 {
     const std::size_t levels = std::min<std::size_t>(
         kMaxKeptLevels, static_cast<std::size_t>(std::max<std::int32_t>(deepest, 0)));
+    // Only generations the descent produces more than once are kept: generation k of a
+    // symbol that occurs kOften times in generation `deepest` - k. With random rules each
+    // variant occurs far less often than its symbol, and keeping its long generations would
+    // cost more than the drawing.
+    const std::vector<std::array<bool, 256>> standing = ProducedOften(deepest, levels);
+    std::array<std::size_t, 256> highest {};
+    for (std::size_t k = 1; k <= levels; ++k)
+        for (const unsigned char symbol : reachable_)
+            if (standing[k][symbol])
+                highest[symbol] = k;
     // Generation k of every symbol that the descent may enter, level by level so that no
     // symbol takes the memory of the others.
     std::vector<std::string> current(rows_.size());
     std::vector<unsigned char> active;
     for (const unsigned char symbol : reachable_)
-        if (expansionLength_[symbol] != 1 && lifetime_[symbol] > 1) {
+        if (expansionLength_[symbol] != 1 && lifetime_[symbol] > 1 && highest[symbol] != 0) {
             current[rowOf_[symbol]] = std::string(1, static_cast<char>(symbol));
             active.push_back(symbol);
         }
@@ -343,17 +414,23 @@ void GenerationMap::BuildPieces(std::int32_t deepest)
             std::size_t length = 0;
             for (const char child : current[rowOf_[symbol]])
                 length += Of(static_cast<unsigned char>(child)).expansion.size();
-            if (length > kPieceLength || pieces_.size() + length > kPieceMemory)
+            const bool keep = standing[level][symbol];
+            if (length > kPieceLength || (keep && pieces_.size() + length > kPieceMemory))
                 continue;
             std::string next;
             next.reserve(length);
             for (const char child : current[rowOf_[symbol]])
                 next += Of(static_cast<unsigned char>(child)).expansion;
-            Of(symbol).kept.push_back({ static_cast<std::uint32_t>(pieces_.size()),
-                static_cast<std::uint32_t>(next.size()) });
-            pieces_ += next;
+            if (keep) {
+                Of(symbol).kept.push_back({ static_cast<std::uint32_t>(pieces_.size()),
+                    static_cast<std::uint32_t>(next.size()) });
+                pieces_ += next;
+            } else {
+                Of(symbol).kept.push_back({ kNotKept, 0 });
+            }
             current[rowOf_[symbol]] = std::move(next);
-            stillActive.push_back(symbol);
+            if (level < highest[symbol])
+                stillActive.push_back(symbol);
         }
         active = std::move(stillActive);
     }
@@ -447,8 +524,9 @@ std::uint64_t GenerationMap::LastingPeak(
     // A few generations cost less applied one by one (a matrix times a vector each) than by
     // squaring (a matrix times a matrix each); both give the same bound.
     if (static_cast<std::uint64_t>(generations) <= step.size()) {
+        const SparseMaxPlusMatrix sparse = Sparse(step);
         for (std::int32_t g = 0; g < generations; ++g)
-            bound = MaxPlusApply(step, bound);
+            bound = MaxPlusApply(sparse, bound);
     } else {
         for (auto power = static_cast<std::uint32_t>(generations); power != 0; power >>= 1) {
             if (power & 1)
@@ -578,6 +656,27 @@ std::array<std::uint64_t, 256> GenerationMap::SymbolCounts(std::int32_t iteratio
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j)
             power[i][j] = OneGeneration(reachable_[i])[reachable_[j]];
+    // A few generations cost less one by one (the counts times the matrix, through the
+    // children of each symbol) than by squaring; both give the same counts.
+    if (static_cast<std::size_t>(iterations) <= n) {
+        std::vector<std::vector<std::pair<std::size_t, std::uint64_t>>> children(n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                if (power[i][j] != 0)
+                    children[i].emplace_back(j, power[i][j]);
+        for (std::int32_t g = 0; g < iterations; ++g) {
+            std::vector<std::uint64_t> next(n, 0);
+            for (std::size_t i = 0; i < n; ++i)
+                if (counts[i] != 0)
+                    for (const auto& [j, times] : children[i])
+                        next[j] = SaturatingAdd(next[j], SaturatingMultiply(counts[i], times));
+            counts = std::move(next);
+        }
+        std::array<std::uint64_t, 256> result {};
+        for (std::size_t i = 0; i < n; ++i)
+            result[reachable_[i]] = counts[i];
+        return result;
+    }
     for (auto exponent = static_cast<std::uint32_t>(std::max(iterations, 0)); exponent != 0;
          exponent >>= 1) {
         if (exponent & 1) {

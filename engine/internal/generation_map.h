@@ -142,16 +142,30 @@ private:
         std::int32_t cycleStart = -1;
     };
 
-    // A kept string: generation `level` of a symbol, in `pieces_`.
+    // A kept string: generation `level` of a symbol, in `pieces_`; kNotKept as its offset
+    // where that generation is not kept.
     struct Piece {
         std::uint32_t offset;
         std::uint32_t length;
     };
 
-    void ComputeCounts(const TRules& rules);
+    static constexpr std::uint32_t kNotKept = UINT32_MAX;
+
+    // Which symbols occur at least kOften times in generation `deepest` - k, for k = 1 ..
+    // levels: those whose generation k the descent of generation `deepest` produces as often.
+    std::vector<std::array<bool, 256>> ProducedOften(
+        std::int32_t deepest, std::size_t levels) const;
+
+    static constexpr std::uint64_t kOften = 2;
+
+    // A rule as the rewriting applies it (in generation_map.cpp).
+    struct LowerRule;
+    static std::vector<LowerRule> LowerRules(const TRules& rules);
+
+    void ComputeCounts(const std::vector<LowerRule>& rules);
     void ComputeLifetimes();
     void ComputeDrawing(const SymbolRoles& roles);
-    void BuildExpansions(const TRules& rules);
+    void BuildExpansions(const std::vector<LowerRule>& rules);
     void BuildChains();
     void BuildPieces(std::int32_t deepest);
     // The bytes needed with the expansions built and `peakCursors` cursors.
@@ -257,7 +271,7 @@ private:
         Chain lastingChain;
         // How many symbols at the end of the expansion draw nothing.
         std::uint32_t undrawnTail = 0;
-        // kept[k - 1]: generation k of the symbol, for k = 1 .. size.
+        // kept[k - 1]: generation k of the symbol, for k = 1 .. size, where kept.
         std::vector<Piece> kept;
     };
 
@@ -301,7 +315,9 @@ inline GenerationMap::Resolution GenerationMap::Resolve(
     if (left == 0)
         return { Action::Emit, symbol, 0 };
     const auto level = static_cast<std::int32_t>(left);
-    if (static_cast<std::size_t>(level) <= Of(symbol).kept.size())
+    if (const std::vector<Piece>& kept = Of(symbol).kept;
+        static_cast<std::size_t>(level) <= kept.size()
+        && kept[static_cast<std::size_t>(level) - 1].offset != kNotKept)
         return { Action::Piece, symbol, level };
     return { Action::Descend, symbol, level };
 }
