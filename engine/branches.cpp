@@ -150,8 +150,19 @@ std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
     // A few generations cost less applied one by one (a matrix times a vector each) than by
     // squaring (a matrix times a matrix each); both give the same depth.
     if (static_cast<std::uint64_t>(iterations) <= step.size()) {
-        for (std::int32_t g = 0; g < iterations; ++g)
-            deepest = Apply(step, deepest);
+        // Through the entries that are not kNone alone: a few children per symbol.
+        std::vector<std::vector<std::pair<std::size_t, std::int64_t>>> entries(step.size());
+        for (std::size_t i = 0; i < step.size(); ++i)
+            for (std::size_t j = 0; j < step.size(); ++j)
+                if (step[i][j] != kNone)
+                    entries[i].emplace_back(j, step[i][j]);
+        for (std::int32_t g = 0; g < iterations; ++g) {
+            std::vector<std::int64_t> next(deepest.size(), kNone);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                for (const auto& [j, weight] : entries[i])
+                    next[i] = std::max(next[i], Plus(weight, deepest[j]));
+            deepest = std::move(next);
+        }
     } else {
         for (auto power = static_cast<std::uint32_t>(iterations); power != 0; power >>= 1) {
             if (power & 1)

@@ -382,7 +382,7 @@ public:
     // `folding`: the surface and the colours are such that a subtree entered again from the
     // same state may be passed (Bitmap in one colour).
     Passer(const GenerationMap& map, Turtle& turtle, WalkingSink& sink, int width, int height,
-        std::uint64_t worthPassing, bool folding)
+        std::uint64_t worthPassing, bool folding, std::uint64_t length)
         : map_(map)
         , turtle_(turtle)
         , passing_(turtle.Passing())
@@ -393,6 +393,7 @@ public:
         , height_(height)
         , worthPassing_(worthPassing)
         , folding_(folding)
+        , fixedWork_(std::min(kFixedWork, length / kFixedShare))
     {
         counts_.emplace_back().fill(1);
         for (const unsigned char reachable : map_.Reachable()) {
@@ -430,7 +431,7 @@ public:
         // Working out summaries may cost a small part of the walk, the subtree asked about
         // counted in (walked when it cannot be passed), besides a fixed amount.
         const std::uint64_t walked = sink_.Done() - sink_.Passed();
-        const std::uint64_t limit = kFixedWork + SaturatingAdd(walked, count) / kWorkShare;
+        const std::uint64_t limit = fixedWork_ + SaturatingAdd(walked, count) / kWorkShare;
         const std::uint64_t spent = summaries_.Work();
         if (spent >= limit)
             return Enter::Yes;
@@ -508,7 +509,11 @@ private:
     // One unit of summary work, a symbol of an expansion composed, costs about as much as
     // walking a few symbols: this keeps the work below a few percent of the walk.
     static constexpr std::uint64_t kWorkShare = 256;
+    // Besides, a fixed amount, but never more than a small share of the whole drawing: a
+    // drawing of a few ten thousand symbols is walked in less time than its summaries take
+    // (with random rules, the summaries of 64 variants of each symbol).
     static constexpr std::uint64_t kFixedWork = std::uint64_t { 1 } << 16;
+    static constexpr std::uint64_t kFixedShare = 16;
 
     // The length of generation `depth` of `symbol`; the table grows as deeper subtrees come.
     std::uint64_t Count(unsigned char symbol, std::int32_t depth)
@@ -550,6 +555,7 @@ private:
     std::int64_t height_;
     std::uint64_t worthPassing_;
     bool folding_;
+    std::uint64_t fixedWork_;
     EnteredStates entered_;
     std::vector<std::array<std::uint64_t, 256>> counts_;
     // The symbols of each reachable symbol's expansion, each with how often it occurs there.
@@ -622,7 +628,7 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Re
         }
         Passer passer(map, turtle, sink, surface.Width(), surface.Height(),
             mode == WalkMode::PassOutside ? kWorthPassing : 1,
-            oneColour && surface.RedrawingChangesNothing());
+            oneColour && surface.RedrawingChangesNothing(), rewriting.Length());
         complete = map.Expand(job.iterations, sink, passer);
         if (statistics)
             passer.Report(*statistics);

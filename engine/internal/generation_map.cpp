@@ -49,18 +49,15 @@ std::vector<std::int64_t> MaxPlusApply(const MaxPlusMatrix& a, const std::vector
     return result;
 }
 
-// The entries of a max-plus matrix that are not kNone, row by row: a step of few children
-// per symbol, applied to a vector at the cost of its entries alone.
 using SparseMaxPlusMatrix = std::vector<std::vector<std::pair<std::size_t, std::int64_t>>>;
 
-SparseMaxPlusMatrix Sparse(const MaxPlusMatrix& a)
+MaxPlusMatrix Dense(const SparseMaxPlusMatrix& a)
 {
-    SparseMaxPlusMatrix sparse(a.size());
+    MaxPlusMatrix dense(a.size(), std::vector<std::int64_t>(a.size(), kNone));
     for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < a[i].size(); ++j)
-            if (a[i][j] != kNone)
-                sparse[i].emplace_back(j, a[i][j]);
-    return sparse;
+        for (const auto& [j, weight] : a[i])
+            dense[i][j] = weight;
+    return dense;
 }
 
 std::vector<std::int64_t> MaxPlusApply(
@@ -86,19 +83,25 @@ struct GenerationMap::LowerRule {
 std::vector<GenerationMap::LowerRule> GenerationMap::LowerRules(const TRules& rules)
 {
     std::vector<LowerRule> lowered;
+    lowered.reserve(rules.size());
+    // The counts of one transformation, cleared again through its own bytes.
+    std::array<std::uint64_t, 256> counts {};
     for (const TRule& rule : rules) {
         if (rule.Variable.size() != 1)
             continue;
         LowerRule lower { static_cast<unsigned char>(rule.Variable[0]), {}, {} };
-        std::array<std::uint64_t, 256> counts {};
+        lower.transformation.reserve(rule.Transformation.size());
         for (const char symbol : rule.Transformation) {
             const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
             lower.transformation.push_back(static_cast<char>(lowerSymbol));
-            ++counts[lowerSymbol];
+            if (counts[lowerSymbol]++ == 0)
+                lower.counts.emplace_back(lowerSymbol, 0);
         }
-        for (std::size_t b = 0; b < counts.size(); ++b)
-            if (counts[b] != 0)
-                lower.counts.emplace_back(static_cast<unsigned char>(b), counts[b]);
+        std::sort(lower.counts.begin(), lower.counts.end());
+        for (auto& [byte, times] : lower.counts) {
+            times = counts[byte];
+            counts[byte] = 0;
+        }
         lowered.push_back(std::move(lower));
     }
     return lowered;
@@ -151,14 +154,17 @@ void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
     std::uint64_t largestStrings = 0;
     // The expansions built before the current one.
     std::uint64_t built = 0;
+    // The counts of the string the rules make, cleared again through the bytes they touched.
+    std::array<std::uint64_t, 256> counts {};
+    std::vector<unsigned char> touched;
     while (!pending.empty()) {
         const unsigned char symbol = pending.back();
         pending.pop_back();
         reachable_.push_back(symbol);
 
         // The rules one by one, on the counts of the string that starts as the symbol alone.
-        std::array<std::uint64_t, 256> counts {};
         counts[symbol] = 1;
+        touched.assign(1, symbol);
         std::uint64_t largest = 1;
         // While a rule is applied, the string before it and the one after it are both held.
         std::uint64_t before = 1;
@@ -168,8 +174,11 @@ void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
             if (occurrences == 0)
                 continue;
             counts[rule.variable] = 0;
-            for (const auto& [byte, times] : rule.counts)
+            for (const auto& [byte, times] : rule.counts) {
+                if (counts[byte] == 0)
+                    touched.push_back(byte);
                 counts[byte] = SaturatingAdd(counts[byte], SaturatingMultiply(occurrences, times));
+            }
             // The length follows from the one before while no count has saturated.
             std::uint64_t length = 0;
             if (before != UINT64_MAX) {
@@ -186,19 +195,23 @@ void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
         rowOf_[symbol] = static_cast<std::uint8_t>(rows_.size());
         std::array<std::uint64_t, 256>& row = rows_.emplace_back();
         std::uint64_t length = 0;
-        for (std::size_t byte = 0; byte < counts.size(); ++byte) {
+        for (unsigned char& byte : touched) {
             const auto upper = static_cast<unsigned char>(UpperAscii(static_cast<char>(byte)));
             row[upper] = SaturatingAdd(row[upper], counts[byte]);
             length = SaturatingAdd(length, counts[byte]);
+            counts[byte] = 0;
+            byte = upper;
         }
         expansionLength_[symbol] = length;
         largestStrings = SaturatingAdd(largestStrings, largest);
         buildPeak_ = std::max(buildPeak_, SaturatingAdd(built, transient));
         built = SaturatingAdd(built, length);
-        for (std::size_t byte = 0; byte < row.size(); ++byte)
+        // In increasing order, as every byte of the row would come.
+        std::sort(touched.begin(), touched.end());
+        for (const unsigned char byte : touched)
             if (row[byte] != 0 && !isReachable_[byte]) {
                 isReachable_[byte] = true;
-                pending.push_back(static_cast<unsigned char>(byte));
+                pending.push_back(byte);
             }
     }
     std::sort(reachable_.begin(), reachable_.end());
@@ -306,20 +319,29 @@ void GenerationMap::BuildChains()
 
 void GenerationMap::BuildExpansions(const std::vector<LowerRule>& lowered)
 {
+    // How often each byte occurs in the text, so that a rule whose variable it does not hold
+    // is passed at once; cleared again through the bytes it counted.
+    std::array<std::uint64_t, 256> counts {};
+    std::vector<unsigned char> counted;
     for (const unsigned char symbol : reachable_) {
         std::string text(1, static_cast<char>(symbol));
+        counts[symbol] = 1;
+        counted.assign(1, symbol);
         // An expansion may hold tens of millions of bytes: the loops go over them through
         // pointers, without a call per byte where the compiler does not inline.
         for (const LowerRule& rule : lowered) {
             const auto variable = static_cast<char>(rule.variable);
-            const char* const begin = text.data();
-            const char* const end = begin + text.size();
-            std::size_t occurrences = 0;
-            for (const char* byte = begin; byte != end; ++byte)
-                if (*byte == variable)
-                    ++occurrences;
+            const std::uint64_t occurrences = counts[rule.variable];
             if (occurrences == 0)
                 continue;
+            counts[rule.variable] = 0;
+            for (const auto& [byte, times] : rule.counts) {
+                if (counts[byte] == 0)
+                    counted.push_back(byte);
+                counts[byte] += occurrences * times;
+            }
+            const char* const begin = text.data();
+            const char* const end = begin + text.size();
             // Reserved to the byte, so that the peak is what ComputeCounts counted.
             const std::size_t width = rule.transformation.size();
             std::string replaced;
@@ -338,6 +360,8 @@ void GenerationMap::BuildExpansions(const std::vector<LowerRule>& lowered)
             }
             text = std::move(replaced);
         }
+        for (const unsigned char byte : counted)
+            counts[byte] = 0;
         for (char *byte = text.data(), *const end = byte + text.size(); byte != end; ++byte)
             *byte = UpperAscii(*byte);
         Symbol& data = Of(symbol);
@@ -512,7 +536,7 @@ std::uint64_t GenerationMap::LastingPeak(
     const std::vector<CursorBounds>& cursors, std::int32_t generations) const
 {
     const LastingStates states = LastingStatesOf();
-    MaxPlusMatrix step = LastingStep(states);
+    const SparseMaxPlusMatrix sparse = LastingStep(states);
     const std::vector<unsigned char>& lasting = states.symbols;
     const std::size_t count = lasting.size();
     std::vector<std::int64_t> bound(states.constant + 1, 0);
@@ -523,11 +547,11 @@ std::uint64_t GenerationMap::LastingPeak(
     }
     // A few generations cost less applied one by one (a matrix times a vector each) than by
     // squaring (a matrix times a matrix each); both give the same bound.
-    if (static_cast<std::uint64_t>(generations) <= step.size()) {
-        const SparseMaxPlusMatrix sparse = Sparse(step);
+    if (static_cast<std::uint64_t>(generations) <= sparse.size()) {
         for (std::int32_t g = 0; g < generations; ++g)
             bound = MaxPlusApply(sparse, bound);
     } else {
+        MaxPlusMatrix step = Dense(sparse);
         for (auto power = static_cast<std::uint32_t>(generations); power != 0; power >>= 1) {
             if (power & 1)
                 bound = MaxPlusApply(step, bound);
@@ -563,54 +587,71 @@ GenerationMap::LastingStates GenerationMap::LastingStatesOf() const
     return states;
 }
 
-GenerationMap::MaxPlusMatrix GenerationMap::LastingStep(const LastingStates& states) const
+GenerationMap::SparseMaxPlusMatrix GenerationMap::LastingStep(const LastingStates& states) const
 {
     const std::vector<unsigned char>& lasting = states.symbols;
     const std::size_t count = lasting.size();
     const std::size_t bottoms = states.bottoms;
     const std::size_t constant = states.constant;
-    MaxPlusMatrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
+    SparseMaxPlusMatrix step(constant + 1);
+    // The rows of one symbol while they are worked out, and the entries they set.
+    std::vector<std::int64_t> anywhereRow(constant + 1, kNone);
+    std::vector<std::int64_t> bottomRow(constant + 1, kNone);
+    std::vector<std::size_t> anywhereSet;
+    std::vector<std::size_t> bottomSet;
+    const auto raise = [](std::vector<std::int64_t>& row, std::vector<std::size_t>& set,
+                           std::size_t j, std::int64_t weight) {
+        if (row[j] == kNone)
+            set.push_back(j);
+        row[j] = std::max(row[j], weight);
+    };
+    const auto keep = [](std::vector<std::int64_t>& row, std::vector<std::size_t>& set,
+                          std::vector<std::pair<std::size_t, std::int64_t>>& into) {
+        std::sort(set.begin(), set.end());
+        for (const std::size_t j : set) {
+            into.emplace_back(j, row[j]);
+            row[j] = kNone;
+        }
+        set.clear();
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char symbol = lasting[i];
         const std::int64_t own = selfMap_[symbol] ? 0 : 1;
-        step[i][constant] = own;
+        raise(anywhereRow, anywhereSet, constant, own);
         if (bottoms != 0)
-            step[count + i][constant] = own;
-        if (selfMap_[symbol])
-            continue;
-        const Symbol& data = Of(symbol);
-        const std::string& expansion = data.expansion;
-        const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
-        const char* const bytes = expansion.data();
-        const std::uint32_t* const lifetime = lifetime_.data();
-        const std::size_t* const indexOf = states.index.data();
-        std::int64_t* const anywhereRow = step[i].data();
-        std::int64_t* const bottomRow = bottoms != 0 ? step[count + i].data() : nullptr;
-        const std::size_t size = expansion.size();
-        std::size_t lastLasting = size;
-        for (std::size_t k = 0; k < size; ++k)
-            if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
-                lastLasting = k;
-        for (std::size_t k = 0; k < size; ++k) {
-            const auto child = static_cast<unsigned char>(bytes[k]);
-            if (lifetime[child] != kLasting)
-                continue;
-            const std::size_t j = indexOf[child];
-            const bool last = k == lastLasting;
-            const std::int64_t weight = last ? 0 : 1;
-            if (weight > anywhereRow[j])
-                anywhereRow[j] = weight;
-            if (bottomRow == nullptr)
-                continue;
-            if (last || k + 1 >= undrawnFrom) {
-                if (bottomRow[count + j] < 0)
-                    bottomRow[count + j] = 0;
-            } else if (bottomRow[j] < 1) {
-                bottomRow[j] = 1;
+            raise(bottomRow, bottomSet, constant, own);
+        if (!selfMap_[symbol]) {
+            const Symbol& data = Of(symbol);
+            const std::string& expansion = data.expansion;
+            const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
+            const char* const bytes = expansion.data();
+            const std::uint32_t* const lifetime = lifetime_.data();
+            const std::size_t* const indexOf = states.index.data();
+            const std::size_t size = expansion.size();
+            std::size_t lastLasting = size;
+            for (std::size_t k = 0; k < size; ++k)
+                if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
+                    lastLasting = k;
+            for (std::size_t k = 0; k < size; ++k) {
+                const auto child = static_cast<unsigned char>(bytes[k]);
+                if (lifetime[child] != kLasting)
+                    continue;
+                const std::size_t j = indexOf[child];
+                const bool last = k == lastLasting;
+                raise(anywhereRow, anywhereSet, j, last ? 0 : 1);
+                if (bottoms == 0)
+                    continue;
+                if (last || k + 1 >= undrawnFrom)
+                    raise(bottomRow, bottomSet, count + j, 0);
+                else
+                    raise(bottomRow, bottomSet, j, 1);
             }
         }
+        keep(anywhereRow, anywhereSet, step[i]);
+        if (bottoms != 0)
+            keep(bottomRow, bottomSet, step[count + i]);
     }
-    step[constant][constant] = 0;
+    step[constant].emplace_back(constant, 0);
     return step;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -213,8 +214,12 @@ private:
 
     LastingStates LastingStatesOf() const;
 
+    // The entries of a max-plus matrix that are not "no path", row by row in increasing
+    // columns: a step of few children per symbol, applied to a vector at their cost alone.
+    using SparseMaxPlusMatrix = std::vector<std::vector<std::pair<std::size_t, std::int64_t>>>;
+
     // The matrix of one level of that map.
-    MaxPlusMatrix LastingStep(const LastingStates& states) const;
+    SparseMaxPlusMatrix LastingStep(const LastingStates& states) const;
 
     // The symbol a chain reaches after `steps` steps, and the steps left when the chain ended
     // before.
@@ -252,7 +257,10 @@ private:
         return rows_[rowOf_[symbol]];
     }
 
-    std::vector<std::array<std::uint64_t, 256>> rows_;
+    // Each row a block of its own (2 KB), so that adding one never moves the others: with
+    // the 64 variants of random rules they would take a mapping of their own, new pages and
+    // copies at every growth.
+    std::deque<std::array<std::uint64_t, 256>> rows_;
     std::array<std::uint8_t, 256> rowOf_ {};
     std::array<std::uint64_t, 256> expansionLength_ {};
     // The generations after which a symbol has vanished, kLasting for one that never does.
