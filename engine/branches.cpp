@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -130,40 +131,60 @@ std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
     std::array<std::size_t, 256> index {};
     for (std::size_t i = 0; i < reachable.size(); ++i)
         index[reachable[i]] = i;
-    Matrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
-    step[constant][constant] = 0;
-    for (std::size_t i = 0; i < reachable.size(); ++i) {
-        step[i][constant] = 0;
-        if (IsBranch(static_cast<char>(reachable[i]), roles))
-            continue;
-        std::int64_t open = 0;
-        for (const char child : map.Expansion(reachable[i])) {
-            if (!IsBranch(child, roles)) {
-                std::int64_t& entry = step[i][index[static_cast<unsigned char>(child)]];
-                entry = std::max(entry, open);
-            }
-            open += Change(child, roles);
-            step[i][constant] = std::max(step[i][constant], open);
+
+    // The step's entries that are not kNone (row, column, value): a few children per symbol.
+    // A column's entry in the row being worked out is at `position[column]`.
+    struct Entry {
+        std::size_t row;
+        std::size_t column;
+        std::int64_t value;
+    };
+
+    std::vector<Entry> entries;
+    constexpr std::size_t kNoEntry = SIZE_MAX;
+    std::vector<std::size_t> position(constant + 1, kNoEntry);
+    std::vector<std::size_t> used;
+    const auto raise = [&](std::size_t i, std::size_t j, std::int64_t value) {
+        std::size_t& at = position[j];
+        if (at == kNoEntry) {
+            at = entries.size();
+            used.push_back(j);
+            entries.push_back({ i, j, value });
+        } else {
+            entries[at].value = std::max(entries[at].value, value);
         }
+    };
+    for (std::size_t i = 0; i < reachable.size(); ++i) {
+        raise(i, constant, 0);
+        if (!IsBranch(static_cast<char>(reachable[i]), roles)) {
+            std::int64_t open = 0;
+            for (const char child : map.Expansion(reachable[i])) {
+                if (!IsBranch(child, roles))
+                    raise(i, index[static_cast<unsigned char>(child)], open);
+                open += Change(child, roles);
+                raise(i, constant, open);
+            }
+        }
+        for (const std::size_t j : used)
+            position[j] = kNoEntry;
+        used.clear();
     }
+    entries.push_back({ constant, constant, 0 });
     std::vector<std::int64_t> deepest(constant + 1, 0);
     // A few generations cost less applied one by one (a matrix times a vector each) than by
     // squaring (a matrix times a matrix each); both give the same depth.
-    if (static_cast<std::uint64_t>(iterations) <= step.size()) {
-        // Through the entries that are not kNone alone: a few children per symbol.
-        std::vector<std::vector<std::pair<std::size_t, std::int64_t>>> entries(step.size());
-        for (std::size_t i = 0; i < step.size(); ++i)
-            for (std::size_t j = 0; j < step.size(); ++j)
-                if (step[i][j] != kNone)
-                    entries[i].emplace_back(j, step[i][j]);
+    if (static_cast<std::uint64_t>(iterations) <= constant + 1) {
         for (std::int32_t g = 0; g < iterations; ++g) {
             std::vector<std::int64_t> next(deepest.size(), kNone);
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                for (const auto& [j, weight] : entries[i])
-                    next[i] = std::max(next[i], Plus(weight, deepest[j]));
+            for (const Entry& entry : entries)
+                next[entry.row]
+                    = std::max(next[entry.row], Plus(entry.value, deepest[entry.column]));
             deepest = std::move(next);
         }
     } else {
+        Matrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
+        for (const Entry& entry : entries)
+            step[entry.row][entry.column] = entry.value;
         for (auto power = static_cast<std::uint32_t>(iterations); power != 0; power >>= 1) {
             if (power & 1)
                 deepest = Apply(step, deepest);

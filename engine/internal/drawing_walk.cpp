@@ -99,7 +99,7 @@ class TurnsOnly {
 public:
     // `children[s]`: the symbols of the expansion of s, each with how often it occurs.
     TurnsOnly(const GenerationMap& map, Turtle::PassingView passing,
-        const std::array<std::vector<std::pair<unsigned char, std::uint64_t>>, 256>& children)
+        const std::array<GenerationMap::Children, 256>& children)
         : passing_(passing)
     {
         const SymbolRoles& roles = passing.Roles();
@@ -396,15 +396,8 @@ public:
         , fixedWork_(std::min(kFixedWork, length / kFixedShare))
     {
         counts_.emplace_back().fill(1);
-        for (const unsigned char reachable : map_.Reachable()) {
-            std::array<std::uint64_t, 256> occurrences {};
-            for (const char child : map_.Expansion(reachable))
-                ++occurrences[static_cast<unsigned char>(child)];
-            for (std::size_t child = 0; child < occurrences.size(); ++child)
-                if (occurrences[child] != 0)
-                    children_[reachable].push_back(
-                        { static_cast<unsigned char>(child), occurrences[child] });
-        }
+        for (const unsigned char reachable : map_.Reachable())
+            children_[reachable] = map_.ChildrenOf(reachable);
         turnsOnly_.emplace(map_, passing_, children_);
         // Below this depth no subtree is long enough to be worth asking about; most calls
         // come from there, so they return after one comparison.
@@ -559,7 +552,7 @@ private:
     EnteredStates entered_;
     std::vector<std::array<std::uint64_t, 256>> counts_;
     // The symbols of each reachable symbol's expansion, each with how often it occurs there.
-    std::array<std::vector<std::pair<unsigned char, std::uint64_t>>, 256> children_;
+    std::array<GenerationMap::Children, 256> children_;
     std::optional<std::int32_t> settledFrom_;
     std::optional<TurnsOnly> turnsOnly_;
     std::int32_t shallowestWorth_ = 0;

@@ -49,14 +49,13 @@ std::vector<std::int64_t> MaxPlusApply(const MaxPlusMatrix& a, const std::vector
     return result;
 }
 
-using SparseMaxPlusMatrix = std::vector<std::vector<std::pair<std::size_t, std::int64_t>>>;
+using detail::SparseMaxPlusMatrix;
 
 MaxPlusMatrix Dense(const SparseMaxPlusMatrix& a)
 {
-    MaxPlusMatrix dense(a.size(), std::vector<std::int64_t>(a.size(), kNone));
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (const auto& [j, weight] : a[i])
-            dense[i][j] = weight;
+    MaxPlusMatrix dense(a.size, std::vector<std::int64_t>(a.size, kNone));
+    for (const SparseMaxPlusMatrix::Entry& entry : a.entries)
+        dense[entry.row][entry.column] = std::max(dense[entry.row][entry.column], entry.weight);
     return dense;
 }
 
@@ -64,9 +63,8 @@ std::vector<std::int64_t> MaxPlusApply(
     const SparseMaxPlusMatrix& a, const std::vector<std::int64_t>& v)
 {
     std::vector<std::int64_t> result(v.size(), kNone);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (const auto& [j, weight] : a[i])
-            result[i] = std::max(result[i], MaxPlusAdd(weight, v[j]));
+    for (const SparseMaxPlusMatrix::Entry& entry : a.entries)
+        result[entry.row] = std::max(result[entry.row], MaxPlusAdd(entry.weight, v[entry.column]));
     return result;
 }
 
@@ -75,37 +73,60 @@ std::vector<std::int64_t> MaxPlusApply(
 // A rule as the rewriting uses it: its variable and its transformation in lower case.
 struct GenerationMap::LowerRule {
     unsigned char variable;
-    std::string transformation;
-    // The distinct bytes of the transformation with how often each occurs.
-    std::vector<std::pair<unsigned char, std::uint64_t>> counts;
+    std::string_view transformation;
+    // The distinct bytes of the transformation, in increasing order, with how often each
+    // occurs.
+    std::span<const std::pair<unsigned char, std::uint64_t>> counts;
 };
 
-std::vector<GenerationMap::LowerRule> GenerationMap::LowerRules(const TRules& rules)
-{
-    std::vector<LowerRule> lowered;
-    lowered.reserve(rules.size());
-    // The counts of one transformation, cleared again through its own bytes.
-    std::array<std::uint64_t, 256> counts {};
-    for (const TRule& rule : rules) {
-        if (rule.Variable.size() != 1)
-            continue;
-        LowerRule lower { static_cast<unsigned char>(rule.Variable[0]), {}, {} };
-        lower.transformation.reserve(rule.Transformation.size());
-        for (const char symbol : rule.Transformation) {
-            const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
-            lower.transformation.push_back(static_cast<char>(lowerSymbol));
-            if (counts[lowerSymbol]++ == 0)
-                lower.counts.emplace_back(lowerSymbol, 0);
+class GenerationMap::LowerRules {
+public:
+    explicit LowerRules(const TRules& rules)
+    {
+        std::size_t length = 0;
+        for (const TRule& rule : rules)
+            length += rule.Transformation.size();
+        // Reserved whole, so that the rules' views stay where they point.
+        text_.reserve(length);
+        counts_.reserve(length);
+        rules_.reserve(rules.size());
+        // The counts of one transformation, cleared again through its own bytes.
+        std::array<std::uint64_t, 256> counts {};
+        for (const TRule& rule : rules) {
+            if (rule.Variable.size() != 1)
+                continue;
+            const std::size_t from = text_.size();
+            const std::size_t countsFrom = counts_.size();
+            for (const char symbol : rule.Transformation) {
+                const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
+                text_.push_back(static_cast<char>(lowerSymbol));
+                if (counts[lowerSymbol]++ == 0)
+                    counts_.emplace_back(lowerSymbol, 0);
+            }
+            const auto ruleCounts = counts_.begin() + static_cast<std::ptrdiff_t>(countsFrom);
+            std::sort(ruleCounts, counts_.end());
+            for (auto it = ruleCounts; it != counts_.end(); ++it) {
+                it->second = counts[it->first];
+                counts[it->first] = 0;
+            }
+            rules_.push_back({ static_cast<unsigned char>(rule.Variable[0]),
+                std::string_view(text_).substr(from, rule.Transformation.size()),
+                std::span(counts_).subspan(countsFrom, counts_.size() - countsFrom) });
         }
-        std::sort(lower.counts.begin(), lower.counts.end());
-        for (auto& [byte, times] : lower.counts) {
-            times = counts[byte];
-            counts[byte] = 0;
-        }
-        lowered.push_back(std::move(lower));
     }
-    return lowered;
-}
+
+    LowerRules(const LowerRules&) = delete;
+    LowerRules& operator=(const LowerRules&) = delete;
+
+    auto begin() const { return rules_.begin(); }
+
+    auto end() const { return rules_.end(); }
+
+private:
+    std::string text_;
+    std::vector<std::pair<unsigned char, std::uint64_t>> counts_;
+    std::vector<LowerRule> rules_;
+};
 
 GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest,
     Tail tail, const SymbolRoles& roles)
@@ -119,7 +140,7 @@ GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::i
         axiomUndrawnFrom_ = axiom_.size();
         return;
     }
-    const std::vector<LowerRule> lowered = LowerRules(rules);
+    const LowerRules lowered(rules);
     ComputeCounts(lowered);
     ComputeLifetimes();
     ComputeDrawing(roles);
@@ -141,7 +162,7 @@ void GenerationMap::ReserveCursors() const
         stack_.reserve(static_cast<std::size_t>(peakCursors_) + 1);
 }
 
-void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
+void GenerationMap::ComputeCounts(const LowerRules& lowered)
 {
     std::vector<unsigned char> pending;
     for (const char symbol : axiom_) {
@@ -154,8 +175,10 @@ void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
     std::uint64_t largestStrings = 0;
     // The expansions built before the current one.
     std::uint64_t built = 0;
-    // The counts of the string the rules make, cleared again through the bytes they touched.
+    // The counts of the string the rules make, and of the expansion (whose bytes are in
+    // upper case), cleared again through the bytes they touched.
     std::array<std::uint64_t, 256> counts {};
+    std::array<std::uint64_t, 256> row {};
     std::vector<unsigned char> touched;
     while (!pending.empty()) {
         const unsigned char symbol = pending.back();
@@ -192,8 +215,7 @@ void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
             transient = std::max(transient, SaturatingAdd(before, length));
             before = length;
         }
-        rowOf_[symbol] = static_cast<std::uint8_t>(rows_.size());
-        std::array<std::uint64_t, 256>& row = rows_.emplace_back();
+        rowOf_[symbol] = static_cast<std::uint8_t>(childrenFrom_.size() - 1);
         std::uint64_t length = 0;
         for (unsigned char& byte : touched) {
             const auto upper = static_cast<unsigned char>(UpperAscii(static_cast<char>(byte)));
@@ -208,14 +230,22 @@ void GenerationMap::ComputeCounts(const std::vector<LowerRule>& lowered)
         built = SaturatingAdd(built, length);
         // In increasing order, as every byte of the row would come.
         std::sort(touched.begin(), touched.end());
-        for (const unsigned char byte : touched)
-            if (row[byte] != 0 && !isReachable_[byte]) {
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (const unsigned char byte : touched) {
+            const std::uint64_t times = row[byte];
+            if (times == 0)
+                continue;
+            row[byte] = 0;
+            children_.emplace_back(byte, times);
+            if (!isReachable_[byte]) {
                 isReachable_[byte] = true;
                 pending.push_back(byte);
             }
+        }
+        childrenFrom_.push_back(children_.size());
     }
     std::sort(reachable_.begin(), reachable_.end());
-    symbols_.resize(rows_.size());
+    symbols_.resize(childrenFrom_.size() - 1);
     buildPeak_ = std::max(buildPeak_, built);
     givenUp_ = largestStrings > kExpansionLimit;
 }
@@ -231,8 +261,8 @@ void GenerationMap::ComputeDrawing(const SymbolRoles& roles)
         for (const unsigned char symbol : reachable_) {
             if (mayDraw_[symbol])
                 continue;
-            for (const unsigned char child : reachable_)
-                if (OneGeneration(symbol)[child] != 0 && mayDraw_[child]) {
+            for (const auto& [child, times] : ChildrenOf(symbol))
+                if (mayDraw_[child]) {
                     mayDraw_[symbol] = changed = true;
                     break;
                 }
@@ -256,14 +286,13 @@ void GenerationMap::ComputeLifetimes()
                 continue;
             std::uint32_t longest = 0;
             bool settled = true;
-            for (const unsigned char child : reachable_)
-                if (OneGeneration(symbol)[child] != 0) {
-                    if (lifetime_[child] == kLasting) {
-                        settled = false;
-                        break;
-                    }
-                    longest = std::max(longest, lifetime_[child]);
+            for (const auto& [child, times] : ChildrenOf(symbol)) {
+                if (lifetime_[child] == kLasting) {
+                    settled = false;
+                    break;
                 }
+                longest = std::max(longest, lifetime_[child]);
+            }
             if (settled) {
                 lifetime_[symbol] = longest + 1;
                 settled_ = std::max(settled_, static_cast<std::int32_t>(longest + 1));
@@ -278,11 +307,13 @@ void GenerationMap::BuildChains()
     // The single symbol of an expansion with one lasting symbol (counted with repeats), or
     // -1. For unit chains every symbol counts.
     const auto onlyChild = [this](unsigned char symbol, bool lastingOnly) {
+        // Every symbol counts in a unit chain: only an expansion of one symbol leads on.
+        if (!lastingOnly && expansionLength_[symbol] != 1)
+            return -1;
         int only = -1;
         std::uint64_t total = 0;
-        for (const unsigned char child : reachable_) {
-            const std::uint64_t count = OneGeneration(symbol)[child];
-            if (count == 0 || (lastingOnly && lifetime_[child] != kLasting))
+        for (const auto& [child, count] : ChildrenOf(symbol)) {
+            if (lastingOnly && lifetime_[child] != kLasting)
                 continue;
             total = SaturatingAdd(total, count);
             only = child;
@@ -291,18 +322,16 @@ void GenerationMap::BuildChains()
     };
     const auto build = [&](unsigned char start, bool lastingOnly) {
         Chain chain;
-        std::array<std::int32_t, 256> position;
-        position.fill(-1);
         int symbol = start;
         while (true) {
-            position[static_cast<std::size_t>(symbol)]
-                = static_cast<std::int32_t>(chain.symbols.size());
             chain.symbols.push_back(static_cast<char>(symbol));
             const int next = onlyChild(static_cast<unsigned char>(symbol), lastingOnly);
             if (next < 0)
                 break;
-            if (position[static_cast<std::size_t>(next)] >= 0) {
-                chain.cycleStart = position[static_cast<std::size_t>(next)];
+            // A chain holds each symbol once, so it is short: it is searched for the next.
+            if (const std::size_t seen = chain.symbols.find(static_cast<char>(next));
+                seen != std::string::npos) {
+                chain.cycleStart = static_cast<std::int32_t>(seen);
                 break;
             }
             symbol = next;
@@ -310,14 +339,15 @@ void GenerationMap::BuildChains()
         return chain;
     };
     for (const unsigned char symbol : reachable_) {
-        selfMap_[symbol] = expansionLength_[symbol] == 1 && OneGeneration(symbol)[symbol] == 1;
+        selfMap_[symbol]
+            = expansionLength_[symbol] == 1 && ChildrenOf(symbol).front().first == symbol;
         Of(symbol).unitChain = build(symbol, false);
         if (lifetime_[symbol] == kLasting)
             Of(symbol).lastingChain = build(symbol, true);
     }
 }
 
-void GenerationMap::BuildExpansions(const std::vector<LowerRule>& lowered)
+void GenerationMap::BuildExpansions(const LowerRules& lowered)
 {
     // How often each byte occurs in the text, so that a rule whose variable it does not hold
     // is passed at once; cleared again through the bytes it counted.
@@ -400,10 +430,9 @@ std::vector<std::array<bool, 256>> GenerationMap::ProducedOften(
         std::array<std::uint64_t, 256> next {};
         for (const unsigned char symbol : reachable_)
             if (counts[symbol] != 0)
-                for (const unsigned char child : reachable_)
-                    if (const std::uint64_t times = OneGeneration(symbol)[child]; times != 0)
-                        next[child]
-                            = SaturatingAdd(next[child], SaturatingMultiply(counts[symbol], times));
+                for (const auto& [child, times] : ChildrenOf(symbol))
+                    next[child]
+                        = SaturatingAdd(next[child], SaturatingMultiply(counts[symbol], times));
         counts = next;
     }
     return often;
@@ -424,39 +453,60 @@ void GenerationMap::BuildPieces(std::int32_t deepest)
             if (standing[k][symbol])
                 highest[symbol] = k;
     // Generation k of every symbol that the descent may enter, level by level so that no
-    // symbol takes the memory of the others.
-    std::vector<std::string> current(rows_.size());
+    // symbol takes the memory of the others. The strings of one level lie one after another
+    // in one buffer: `spans` gives each active symbol's.
     std::vector<unsigned char> active;
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (const unsigned char symbol : reachable_)
         if (expansionLength_[symbol] != 1 && lifetime_[symbol] > 1 && highest[symbol] != 0) {
-            current[rowOf_[symbol]] = std::string(1, static_cast<char>(symbol));
+            spans.emplace_back(text.size(), 1);
+            text.push_back(static_cast<char>(symbol));
             active.push_back(symbol);
+            Of(symbol).kept.reserve(highest[symbol]);
         }
+    std::string nextText;
+    std::vector<std::pair<std::size_t, std::size_t>> nextSpans;
+    std::vector<unsigned char> stillActive;
     for (std::size_t level = 1; level <= levels && !active.empty(); ++level) {
-        std::vector<unsigned char> stillActive;
-        for (const unsigned char symbol : active) {
+        nextText.clear();
+        nextSpans.clear();
+        stillActive.clear();
+        for (std::size_t a = 0; a < active.size(); ++a) {
+            const unsigned char symbol = active[a];
+            const char* const string = text.data() + spans[a].first;
+            const char* const end = string + spans[a].second;
             std::size_t length = 0;
-            for (const char child : current[rowOf_[symbol]])
-                length += Of(static_cast<unsigned char>(child)).expansion.size();
+            for (const char* child = string; child != end; ++child)
+                length += Of(static_cast<unsigned char>(*child)).expansion.size();
             const bool keep = standing[level][symbol];
             if (length > kPieceLength || (keep && pieces_.size() + length > kPieceMemory))
                 continue;
-            std::string next;
-            next.reserve(length);
-            for (const char child : current[rowOf_[symbol]])
-                next += Of(static_cast<unsigned char>(child)).expansion;
+            const std::size_t at = nextText.size();
+            nextText.resize(at + length);
+            char* out = nextText.data() + at;
+            for (const char* child = string; child != end; ++child) {
+                const std::string& expansion = Of(static_cast<unsigned char>(*child)).expansion;
+                if (expansion.size() == 1)
+                    *out++ = expansion[0];
+                else
+                    out = std::copy(expansion.begin(), expansion.end(), out);
+            }
             if (keep) {
                 Of(symbol).kept.push_back({ static_cast<std::uint32_t>(pieces_.size()),
-                    static_cast<std::uint32_t>(next.size()) });
-                pieces_ += next;
+                    static_cast<std::uint32_t>(length) });
+                pieces_.append(nextText, at, length);
             } else {
                 Of(symbol).kept.push_back({ kNotKept, 0 });
             }
-            current[rowOf_[symbol]] = std::move(next);
-            if (level < highest[symbol])
+            if (level < highest[symbol]) {
                 stillActive.push_back(symbol);
+                nextSpans.emplace_back(at, length);
+            }
         }
-        active = std::move(stillActive);
+        active.swap(stillActive);
+        text.swap(nextText);
+        spans.swap(nextSpans);
     }
 }
 
@@ -547,7 +597,7 @@ std::uint64_t GenerationMap::LastingPeak(
     }
     // A few generations cost less applied one by one (a matrix times a vector each) than by
     // squaring (a matrix times a matrix each); both give the same bound.
-    if (static_cast<std::uint64_t>(generations) <= sparse.size()) {
+    if (static_cast<std::uint64_t>(generations) <= sparse.size) {
         for (std::int32_t g = 0; g < generations; ++g)
             bound = MaxPlusApply(sparse, bound);
     } else {
@@ -587,71 +637,67 @@ GenerationMap::LastingStates GenerationMap::LastingStatesOf() const
     return states;
 }
 
-GenerationMap::SparseMaxPlusMatrix GenerationMap::LastingStep(const LastingStates& states) const
+detail::SparseMaxPlusMatrix GenerationMap::LastingStep(const LastingStates& states) const
 {
     const std::vector<unsigned char>& lasting = states.symbols;
     const std::size_t count = lasting.size();
     const std::size_t bottoms = states.bottoms;
     const std::size_t constant = states.constant;
-    SparseMaxPlusMatrix step(constant + 1);
-    // The rows of one symbol while they are worked out, and the entries they set.
-    std::vector<std::int64_t> anywhereRow(constant + 1, kNone);
-    std::vector<std::int64_t> bottomRow(constant + 1, kNone);
-    std::vector<std::size_t> anywhereSet;
-    std::vector<std::size_t> bottomSet;
-    const auto raise = [](std::vector<std::int64_t>& row, std::vector<std::size_t>& set,
-                           std::size_t j, std::int64_t weight) {
-        if (row[j] == kNone)
-            set.push_back(j);
-        row[j] = std::max(row[j], weight);
-    };
-    const auto keep = [](std::vector<std::int64_t>& row, std::vector<std::size_t>& set,
-                          std::vector<std::pair<std::size_t, std::int64_t>>& into) {
-        std::sort(set.begin(), set.end());
-        for (const std::size_t j : set) {
-            into.emplace_back(j, row[j]);
-            row[j] = kNone;
+    SparseMaxPlusMatrix step { constant + 1, {} };
+    // An entry is added once per row and column, with the largest weight: `position` holds the
+    // position of each column's entry for the row being worked out (or none).
+    constexpr std::size_t kNoEntry = SIZE_MAX;
+    std::vector<std::size_t> position(constant + 1, kNoEntry);
+    std::vector<std::size_t> used;
+    const auto raise = [&](std::size_t i, std::size_t j, std::int64_t weight) {
+        std::size_t& at = position[j];
+        if (at == kNoEntry) {
+            at = step.entries.size();
+            used.push_back(j);
+            step.entries.push_back({ i, j, weight });
+        } else {
+            step.entries[at].weight = std::max(step.entries[at].weight, weight);
         }
-        set.clear();
     };
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char symbol = lasting[i];
-        const std::int64_t own = selfMap_[symbol] ? 0 : 1;
-        raise(anywhereRow, anywhereSet, constant, own);
-        if (bottoms != 0)
-            raise(bottomRow, bottomSet, constant, own);
-        if (!selfMap_[symbol]) {
-            const Symbol& data = Of(symbol);
-            const std::string& expansion = data.expansion;
-            const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
-            const char* const bytes = expansion.data();
-            const std::uint32_t* const lifetime = lifetime_.data();
-            const std::size_t* const indexOf = states.index.data();
-            const std::size_t size = expansion.size();
-            std::size_t lastLasting = size;
-            for (std::size_t k = 0; k < size; ++k)
-                if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
-                    lastLasting = k;
-            for (std::size_t k = 0; k < size; ++k) {
-                const auto child = static_cast<unsigned char>(bytes[k]);
-                if (lifetime[child] != kLasting)
-                    continue;
-                const std::size_t j = indexOf[child];
-                const bool last = k == lastLasting;
-                raise(anywhereRow, anywhereSet, j, last ? 0 : 1);
-                if (bottoms == 0)
-                    continue;
-                if (last || k + 1 >= undrawnFrom)
-                    raise(bottomRow, bottomSet, count + j, 0);
-                else
-                    raise(bottomRow, bottomSet, j, 1);
+    const auto rowDone = [&] {
+        for (const std::size_t j : used)
+            position[j] = kNoEntry;
+        used.clear();
+    };
+    for (int bottom = 0; bottom < (bottoms != 0 ? 2 : 1); ++bottom)
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char symbol = lasting[i];
+            const std::size_t row = bottom != 0 ? count + i : i;
+            raise(row, constant, selfMap_[symbol] ? 0 : 1);
+            if (!selfMap_[symbol]) {
+                const Symbol& data = Of(symbol);
+                const std::string& expansion = data.expansion;
+                const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
+                const char* const bytes = expansion.data();
+                const std::uint32_t* const lifetime = lifetime_.data();
+                const std::size_t* const indexOf = states.index.data();
+                const std::size_t size = expansion.size();
+                std::size_t lastLasting = size;
+                for (std::size_t k = 0; k < size; ++k)
+                    if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
+                        lastLasting = k;
+                for (std::size_t k = 0; k < size; ++k) {
+                    const auto child = static_cast<unsigned char>(bytes[k]);
+                    if (lifetime[child] != kLasting)
+                        continue;
+                    const std::size_t j = indexOf[child];
+                    const bool last = k == lastLasting;
+                    if (bottom == 0)
+                        raise(row, j, last ? 0 : 1);
+                    else if (last || k + 1 >= undrawnFrom)
+                        raise(row, count + j, 0);
+                    else
+                        raise(row, j, 1);
+                }
             }
+            rowDone();
         }
-        keep(anywhereRow, anywhereSet, step[i]);
-        if (bottoms != 0)
-            keep(bottomRow, bottomSet, step[count + i]);
-    }
-    step[constant].emplace_back(constant, 0);
+    step.entries.push_back({ constant, constant, 0 });
     return step;
 }
 
@@ -693,31 +739,27 @@ std::array<std::uint64_t, 256> GenerationMap::SymbolCounts(std::int32_t iteratio
         std::uint64_t& count = counts[index[static_cast<unsigned char>(root)]];
         count = SaturatingAdd(count, 1);
     }
-    std::vector<std::vector<std::uint64_t>> power(n, std::vector<std::uint64_t>(n, 0));
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j)
-            power[i][j] = OneGeneration(reachable_[i])[reachable_[j]];
     // A few generations cost less one by one (the counts times the matrix, through the
     // children of each symbol) than by squaring; both give the same counts.
     if (static_cast<std::size_t>(iterations) <= n) {
-        std::vector<std::vector<std::pair<std::size_t, std::uint64_t>>> children(n);
+        std::array<std::uint64_t, 256> bytes {};
         for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j)
-                if (power[i][j] != 0)
-                    children[i].emplace_back(j, power[i][j]);
+            bytes[reachable_[i]] = counts[i];
         for (std::int32_t g = 0; g < iterations; ++g) {
-            std::vector<std::uint64_t> next(n, 0);
-            for (std::size_t i = 0; i < n; ++i)
-                if (counts[i] != 0)
-                    for (const auto& [j, times] : children[i])
-                        next[j] = SaturatingAdd(next[j], SaturatingMultiply(counts[i], times));
-            counts = std::move(next);
+            std::array<std::uint64_t, 256> next {};
+            for (const unsigned char symbol : reachable_)
+                if (bytes[symbol] != 0)
+                    for (const auto& [child, times] : ChildrenOf(symbol))
+                        next[child]
+                            = SaturatingAdd(next[child], SaturatingMultiply(bytes[symbol], times));
+            bytes = next;
         }
-        std::array<std::uint64_t, 256> result {};
-        for (std::size_t i = 0; i < n; ++i)
-            result[reachable_[i]] = counts[i];
-        return result;
+        return bytes;
     }
+    std::vector<std::vector<std::uint64_t>> power(n, std::vector<std::uint64_t>(n, 0));
+    for (std::size_t i = 0; i < n; ++i)
+        for (const auto& [child, times] : ChildrenOf(reachable_[i]))
+            power[i][index[child]] = times;
     for (auto exponent = static_cast<std::uint32_t>(std::max(iterations, 0)); exponent != 0;
          exponent >>= 1) {
         if (exponent & 1) {

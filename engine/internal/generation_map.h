@@ -6,12 +6,28 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ramivex {
+
+namespace detail {
+// The entries of a square max-plus matrix of `size` rows that are not "no path", in any
+// order: a step of few children per symbol, applied to a vector at their cost alone.
+struct SparseMaxPlusMatrix {
+    struct Entry {
+        std::size_t row;
+        std::size_t column;
+        std::int64_t weight;
+    };
+
+    std::size_t size = 0;
+    std::vector<Entry> entries;
+};
+
+} // namespace detail
 
 // The rewriting of one generation, seen as what it does to each symbol on its own: every
 // variable is one character, so a generation maps each symbol to a string, its expansion, and
@@ -96,6 +112,18 @@ public:
     // when the map was not given up.
     std::string_view Expansion(unsigned char symbol) const { return Of(symbol).expansion; }
 
+    // The distinct symbols of that expansion in increasing order, each with how often it
+    // occurs there (saturating at UINT64_MAX); for symbols that can occur, also where the
+    // expansions were not built.
+    using Children = std::span<const std::pair<unsigned char, std::uint64_t>>;
+
+    Children ChildrenOf(unsigned char symbol) const
+    {
+        const std::size_t row = rowOf_[symbol];
+        return Children(children_).subspan(
+            childrenFrom_[row], childrenFrom_[row + 1] - childrenFrom_[row]);
+    }
+
     // Produces generation `iterations` (negative means 0, at most `deepest`) in order, in
     // pieces, by calling sink(const char* symbols, std::size_t count) -> bool, up to its last
     // line for Tail::UntilLastLine; stops, returning false, as soon as the sink returns false.
@@ -161,12 +189,13 @@ private:
 
     // A rule as the rewriting applies it (in generation_map.cpp).
     struct LowerRule;
-    static std::vector<LowerRule> LowerRules(const TRules& rules);
+    // All the rules so, in two buffers.
+    class LowerRules;
 
-    void ComputeCounts(const std::vector<LowerRule>& rules);
+    void ComputeCounts(const LowerRules& rules);
     void ComputeLifetimes();
     void ComputeDrawing(const SymbolRoles& roles);
-    void BuildExpansions(const std::vector<LowerRule>& rules);
+    void BuildExpansions(const LowerRules& rules);
     void BuildChains();
     void BuildPieces(std::int32_t deepest);
     // The bytes needed with the expansions built and `peakCursors` cursors.
@@ -214,12 +243,8 @@ private:
 
     LastingStates LastingStatesOf() const;
 
-    // The entries of a max-plus matrix that are not "no path", row by row in increasing
-    // columns: a step of few children per symbol, applied to a vector at their cost alone.
-    using SparseMaxPlusMatrix = std::vector<std::vector<std::pair<std::size_t, std::int64_t>>>;
-
     // The matrix of one level of that map.
-    SparseMaxPlusMatrix LastingStep(const LastingStates& states) const;
+    detail::SparseMaxPlusMatrix LastingStep(const LastingStates& states) const;
 
     // The symbol a chain reaches after `steps` steps, and the steps left when the chain ended
     // before.
@@ -251,16 +276,10 @@ private:
     std::vector<unsigned char> reachable_;
     std::array<bool, 256> isReachable_ {};
 
-    // OneGeneration(a)[b]: how often b occurs in the expansion of a (reachable a only).
-    const std::array<std::uint64_t, 256>& OneGeneration(unsigned char symbol) const
-    {
-        return rows_[rowOf_[symbol]];
-    }
-
-    // Each row a block of its own (2 KB), so that adding one never moves the others: with
-    // the 64 variants of random rules they would take a mapping of their own, new pages and
-    // copies at every growth.
-    std::deque<std::array<std::uint64_t, 256>> rows_;
+    // The children of each reachable symbol (ChildrenOf), in the order the symbols were
+    // reached (rowOf_): those of row r from childrenFrom_[r] up to childrenFrom_[r + 1].
+    std::vector<std::pair<unsigned char, std::uint64_t>> children_;
+    std::vector<std::size_t> childrenFrom_ { 0 };
     std::array<std::uint8_t, 256> rowOf_ {};
     std::array<std::uint64_t, 256> expansionLength_ {};
     // The generations after which a symbol has vanished, kLasting for one that never does.
@@ -287,7 +306,7 @@ private:
 
     Symbol& Of(unsigned char symbol) { return symbols_[rowOf_[symbol]]; }
 
-    // In the order of rows_.
+    // In the order of rowOf_.
     std::vector<Symbol> symbols_;
     std::string pieces_;
 };
@@ -409,7 +428,13 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
             ++top.next;
             --top.left;
             if (selfMap_[symbol]) {
-                if (!sink(top.next - 1, 1))
+                // With the symbols after it that map to themselves too, in one piece.
+                const char* const run = top.next - 1;
+                while (top.left != 0 && selfMap_[static_cast<unsigned char>(*top.next)]) {
+                    ++top.next;
+                    --top.left;
+                }
+                if (!sink(run, static_cast<std::size_t>(top.next - run)))
                     return false;
                 continue;
             }
