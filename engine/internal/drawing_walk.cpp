@@ -506,7 +506,7 @@ private:
     // drawing of a few ten thousand symbols is walked in less time than its summaries take
     // (with random rules, the summaries of 64 variants of each symbol).
     static constexpr std::uint64_t kFixedWork = std::uint64_t { 1 } << 16;
-    static constexpr std::uint64_t kFixedShare = 16;
+    static constexpr std::uint64_t kFixedShare = 64;
 
     // The length of generation `depth` of `symbol`; the table grows as deeper subtrees come.
     std::uint64_t Count(unsigned char symbol, std::int32_t depth)

@@ -442,10 +442,11 @@ void GenerationMap::BuildPieces(std::int32_t deepest)
 {
     const std::size_t levels = std::min<std::size_t>(
         kMaxKeptLevels, static_cast<std::size_t>(std::max<std::int32_t>(deepest, 0)));
-    // Only generations the descent produces more than once are kept: generation k of a
-    // symbol that occurs kOften times in generation `deepest` - k. With random rules each
-    // variant occurs far less often than its symbol, and keeping its long generations would
-    // cost more than the drawing.
+    // Only generations the descent produces often are kept: generation k of a symbol that
+    // occurs kOften times in generation `deepest` - k. Keeping one costs about as much as
+    // producing it once by the descent, and pays back over a few uses. With random rules
+    // each variant occurs far less often than its symbol, and keeping every variant's long
+    // generations would cost more than the drawing.
     const std::vector<std::array<bool, 256>> standing = ProducedOften(deepest, levels);
     std::array<std::size_t, 256> highest {};
     for (std::size_t k = 1; k <= levels; ++k)
@@ -479,7 +480,8 @@ void GenerationMap::BuildPieces(std::int32_t deepest)
             std::size_t length = 0;
             for (const char* child = string; child != end; ++child)
                 length += Of(static_cast<unsigned char>(*child)).expansion.size();
-            const bool keep = standing[level][symbol];
+            // Generation 1 is the expansion, not copied.
+            const bool keep = level > 1 && standing[level][symbol];
             if (length > kPieceLength || (keep && pieces_.size() + length > kPieceMemory))
                 continue;
             const std::size_t at = nextText.size();
@@ -487,8 +489,10 @@ void GenerationMap::BuildPieces(std::int32_t deepest)
             char* out = nextText.data() + at;
             for (const char* child = string; child != end; ++child) {
                 const std::string& expansion = Of(static_cast<unsigned char>(*child)).expansion;
-                if (expansion.size() == 1)
-                    *out++ = expansion[0];
+                // Most expansions are a few symbols: copied one by one, without a call.
+                if (expansion.size() <= 16)
+                    for (const char byte : expansion)
+                        *out++ = byte;
                 else
                     out = std::copy(expansion.begin(), expansion.end(), out);
             }
@@ -644,59 +648,62 @@ detail::SparseMaxPlusMatrix GenerationMap::LastingStep(const LastingStates& stat
     const std::size_t bottoms = states.bottoms;
     const std::size_t constant = states.constant;
     SparseMaxPlusMatrix step { constant + 1, {} };
-    // An entry is added once per row and column, with the largest weight: `position` holds the
-    // position of each column's entry for the row being worked out (or none).
+    // An entry is added once per row and column, with the largest weight: `position` holds
+    // the place of each column's entry in the rows being worked out, the symbol's row
+    // anywhere (0) and at the bottom (1), or none.
     constexpr std::size_t kNoEntry = SIZE_MAX;
-    std::vector<std::size_t> position(constant + 1, kNoEntry);
-    std::vector<std::size_t> used;
-    const auto raise = [&](std::size_t i, std::size_t j, std::int64_t weight) {
-        std::size_t& at = position[j];
+    std::array<std::vector<std::size_t>, 2> position;
+    position.fill(std::vector<std::size_t>(constant + 1, kNoEntry));
+    std::array<std::vector<std::size_t>, 2> used;
+    const auto raise = [&](std::size_t which, std::size_t i, std::size_t j, std::int64_t weight) {
+        std::size_t& at = position[which][j];
         if (at == kNoEntry) {
             at = step.entries.size();
-            used.push_back(j);
+            used[which].push_back(j);
             step.entries.push_back({ i, j, weight });
         } else {
             step.entries[at].weight = std::max(step.entries[at].weight, weight);
         }
     };
-    const auto rowDone = [&] {
-        for (const std::size_t j : used)
-            position[j] = kNoEntry;
-        used.clear();
-    };
-    for (int bottom = 0; bottom < (bottoms != 0 ? 2 : 1); ++bottom)
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char symbol = lasting[i];
-            const std::size_t row = bottom != 0 ? count + i : i;
-            raise(row, constant, selfMap_[symbol] ? 0 : 1);
-            if (!selfMap_[symbol]) {
-                const Symbol& data = Of(symbol);
-                const std::string& expansion = data.expansion;
-                const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
-                const char* const bytes = expansion.data();
-                const std::uint32_t* const lifetime = lifetime_.data();
-                const std::size_t* const indexOf = states.index.data();
-                const std::size_t size = expansion.size();
-                std::size_t lastLasting = size;
-                for (std::size_t k = 0; k < size; ++k)
-                    if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
-                        lastLasting = k;
-                for (std::size_t k = 0; k < size; ++k) {
-                    const auto child = static_cast<unsigned char>(bytes[k]);
-                    if (lifetime[child] != kLasting)
-                        continue;
-                    const std::size_t j = indexOf[child];
-                    const bool last = k == lastLasting;
-                    if (bottom == 0)
-                        raise(row, j, last ? 0 : 1);
-                    else if (last || k + 1 >= undrawnFrom)
-                        raise(row, count + j, 0);
-                    else
-                        raise(row, j, 1);
-                }
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char symbol = lasting[i];
+        const std::int64_t own = selfMap_[symbol] ? 0 : 1;
+        raise(0, i, constant, own);
+        if (bottoms != 0)
+            raise(1, count + i, constant, own);
+        if (!selfMap_[symbol]) {
+            const Symbol& data = Of(symbol);
+            const std::string& expansion = data.expansion;
+            const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
+            const char* const bytes = expansion.data();
+            const std::uint32_t* const lifetime = lifetime_.data();
+            const std::size_t* const indexOf = states.index.data();
+            const std::size_t size = expansion.size();
+            std::size_t lastLasting = size;
+            for (std::size_t k = 0; k < size; ++k)
+                if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
+                    lastLasting = k;
+            for (std::size_t k = 0; k < size; ++k) {
+                const auto child = static_cast<unsigned char>(bytes[k]);
+                if (lifetime[child] != kLasting)
+                    continue;
+                const std::size_t j = indexOf[child];
+                const bool last = k == lastLasting;
+                raise(0, i, j, last ? 0 : 1);
+                if (bottoms == 0)
+                    continue;
+                if (last || k + 1 >= undrawnFrom)
+                    raise(1, count + i, count + j, 0);
+                else
+                    raise(1, count + i, j, 1);
             }
-            rowDone();
         }
+        for (std::size_t which = 0; which < 2; ++which) {
+            for (const std::size_t j : used[which])
+                position[which][j] = kNoEntry;
+            used[which].clear();
+        }
+    }
     step.entries.push_back({ constant, constant, 0 });
     return step;
 }

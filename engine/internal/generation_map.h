@@ -185,7 +185,8 @@ private:
     std::vector<std::array<bool, 256>> ProducedOften(
         std::int32_t deepest, std::size_t levels) const;
 
-    static constexpr std::uint64_t kOften = 2;
+    // A kept generation pays back over this many uses.
+    static constexpr std::uint64_t kOften = 4;
 
     // A rule as the rewriting applies it (in generation_map.cpp).
     struct LowerRule;
@@ -298,7 +299,8 @@ private:
         Chain lastingChain;
         // How many symbols at the end of the expansion draw nothing.
         std::uint32_t undrawnTail = 0;
-        // kept[k - 1]: generation k of the symbol, for k = 1 .. size, where kept.
+        // kept[k - 1]: generation k of the symbol, for k = 2 .. size, where kept (generation
+        // 1 is the expansion).
         std::vector<Piece> kept;
     };
 
@@ -342,9 +344,10 @@ inline GenerationMap::Resolution GenerationMap::Resolve(
     if (left == 0)
         return { Action::Emit, symbol, 0 };
     const auto level = static_cast<std::int32_t>(left);
-    if (const std::vector<Piece>& kept = Of(symbol).kept;
-        static_cast<std::size_t>(level) <= kept.size()
-        && kept[static_cast<std::size_t>(level) - 1].offset != kNotKept)
+    // Generation 1 is the expansion itself, kept for every symbol.
+    if (const std::vector<Piece>& kept = Of(symbol).kept; level == 1
+        || (static_cast<std::size_t>(level) <= kept.size()
+            && kept[static_cast<std::size_t>(level) - 1].offset != kNotKept))
         return { Action::Piece, symbol, level };
     return { Action::Descend, symbol, level };
 }
@@ -391,6 +394,10 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
             if (const Enter answer = enter(resolution.symbol, resolution.depth);
                 answer != Enter::Yes)
                 return answer == Enter::Passed;
+            if (resolution.depth == 1) {
+                const std::string& expansion = Of(resolution.symbol).expansion;
+                return static_cast<bool>(sink(expansion.data(), expansion.size()));
+            }
             const Piece piece
                 = Of(resolution.symbol).kept[static_cast<std::size_t>(resolution.depth) - 1];
             return static_cast<bool>(
