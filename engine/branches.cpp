@@ -1,6 +1,7 @@
 #include "engine/branches.h"
 
 #include "engine/internal/generation_map.h"
+#include "engine/internal/stop_check.h"
 
 #include <algorithm>
 #include <array>
@@ -114,7 +115,7 @@ std::uint64_t BranchNesting(std::string_view symbols, const SymbolRoles& roles)
 }
 
 std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
-    std::int32_t iterations, const SymbolRoles& roles)
+    std::int32_t iterations, const SymbolRoles& roles, StopCheck* stop)
 {
     const std::vector<unsigned char>& reachable = map.Reachable();
     if (iterations <= 0
@@ -133,7 +134,7 @@ std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
         index[reachable[i]] = i;
 
     // The step's entries that are not kNone (row, column, value): a few children per symbol.
-    // A column's entry in the row being worked out is at `position[column]`.
+    // A symbol's row is worked out in `row`, whose columns set are listed in `set`.
     struct Entry {
         std::size_t row;
         std::size_t column;
@@ -141,33 +142,38 @@ std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
     };
 
     std::vector<Entry> entries;
-    constexpr std::size_t kNoEntry = SIZE_MAX;
-    std::vector<std::size_t> position(constant + 1, kNoEntry);
-    std::vector<std::size_t> used;
-    const auto raise = [&](std::size_t i, std::size_t j, std::int64_t value) {
-        std::size_t& at = position[j];
-        if (at == kNoEntry) {
-            at = entries.size();
-            used.push_back(j);
-            entries.push_back({ i, j, value });
-        } else {
-            entries[at].value = std::max(entries[at].value, value);
-        }
+    std::vector<std::int64_t> row(constant + 1, kNone);
+    std::vector<std::size_t> set;
+    const auto raise = [&row, &set](std::size_t j, std::int64_t value) {
+        std::int64_t& entry = row[j];
+        if (entry == kNone)
+            set.push_back(j);
+        if (value > entry)
+            entry = value;
     };
+    // An expansion may be tens of millions of symbols long: the stop check is asked once per
+    // block of them, a unit for 16.
+    constexpr std::size_t kBlock = std::size_t { 1 } << 16;
     for (std::size_t i = 0; i < reachable.size(); ++i) {
-        raise(i, constant, 0);
+        raise(constant, 0);
         if (!IsBranch(static_cast<char>(reachable[i]), roles)) {
             std::int64_t open = 0;
-            for (const char child : map.Expansion(reachable[i])) {
+            const std::string_view expansion = map.Expansion(reachable[i]);
+            for (std::size_t k = 0; k < expansion.size(); ++k) {
+                if (k % kBlock == 0 && stop != nullptr && !stop->Tick(kBlock / 16))
+                    return 0;
+                const char child = expansion[k];
                 if (!IsBranch(child, roles))
-                    raise(i, index[static_cast<unsigned char>(child)], open);
+                    raise(index[static_cast<unsigned char>(child)], open);
                 open += Change(child, roles);
-                raise(i, constant, open);
+                raise(constant, open);
             }
         }
-        for (const std::size_t j : used)
-            position[j] = kNoEntry;
-        used.clear();
+        for (const std::size_t j : set) {
+            entries.push_back({ i, j, row[j] });
+            row[j] = kNone;
+        }
+        set.clear();
     }
     entries.push_back({ constant, constant, 0 });
     std::vector<std::int64_t> deepest(constant + 1, 0);

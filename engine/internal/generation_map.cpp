@@ -10,6 +10,12 @@ namespace ramivex {
 
 namespace {
 
+// Long expansions are built in blocks of kBlock bytes, each counted as kBlockUnits units of
+// the stop check, a unit for kBytesPerUnit bytes.
+constexpr std::size_t kBytesPerUnit = 16;
+constexpr std::size_t kBlock = std::size_t { 1 } << 16;
+constexpr std::uint64_t kBlockUnits = kBlock / kBytesPerUnit;
+
 // The kept strings: each at most this long, all together at most kPieceMemory bytes, and at
 // most kMaxKeptLevels generations per symbol.
 constexpr std::size_t kPieceLength = 16384;
@@ -129,19 +135,36 @@ private:
 };
 
 GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest,
-    Tail tail, const SymbolRoles& roles)
+    Tail tail, const SymbolRoles& roles, StopCheck* stop)
     : axiom_(axiom)
     , tail_(tail)
+    , stop_(stop)
 {
     // The axiom alone needs no rewriting, only what every drawing holds.
     if (deepest <= 0) {
         fits_ = true;
         memoryNeeded_ = kDrawingAllowance;
         axiomUndrawnFrom_ = axiom_.size();
+        stop_ = nullptr;
         return;
     }
+    Build(rules, deepest, roles);
+    stop_ = nullptr;
+    // A stopped map is given up as one that does not fit.
+    if (stopped_) {
+        givenUp_ = true;
+        fits_ = false;
+        peakCursors_ = 0;
+        memoryNeeded_ = UINT64_MAX;
+    }
+}
+
+void GenerationMap::Build(const TRules& rules, std::int32_t deepest, const SymbolRoles& roles)
+{
     const LowerRules lowered(rules);
     ComputeCounts(lowered);
+    if (!GoOn(0))
+        return;
     ComputeLifetimes();
     ComputeDrawing(roles);
     BuildChains();
@@ -150,8 +173,14 @@ GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::i
     if (givenUp_)
         return;
     BuildExpansions(lowered);
+    if (!GoOn(0))
+        return;
     BuildPieces(deepest);
+    if (!GoOn(0))
+        return;
     peakCursors_ = PeakCursors(deepest);
+    if (!GoOn(0))
+        return;
     memoryNeeded_ = MemoryFor(peakCursors_);
     fits_ = memoryNeeded_ <= kMemoryBudget;
 }
@@ -196,6 +225,8 @@ void GenerationMap::ComputeCounts(const LowerRules& lowered)
             const std::uint64_t occurrences = counts[rule.variable];
             if (occurrences == 0)
                 continue;
+            if (!GoOn(1 + rule.counts.size()))
+                return;
             counts[rule.variable] = 0;
             for (const auto& [byte, times] : rule.counts) {
                 if (counts[byte] == 0)
@@ -379,14 +410,22 @@ void GenerationMap::BuildExpansions(const LowerRules& lowered)
             replaced.resize(text.size() - occurrences + occurrences * width);
             const char* const transformation = rule.transformation.data();
             char* out = replaced.data();
-            for (const char* byte = begin; byte != end; ++byte) {
-                if (*byte == variable) {
-                    for (std::size_t k = 0; k < width; ++k)
-                        out[k] = transformation[k];
-                    out += width;
-                } else {
-                    *out++ = *byte;
+            // In blocks, between which the stop check is asked.
+            for (const char* block = begin; block != end;) {
+                const char* const blockEnd
+                    = block + std::min<std::size_t>(static_cast<std::size_t>(end - block), kBlock);
+                for (const char* byte = block; byte != blockEnd; ++byte) {
+                    if (*byte == variable) {
+                        for (std::size_t k = 0; k < width; ++k)
+                            out[k] = transformation[k];
+                        out += width;
+                    } else {
+                        *out++ = *byte;
+                    }
                 }
+                if (!GoOn(kBlockUnits))
+                    return;
+                block = blockEnd;
             }
             text = std::move(replaced);
         }
@@ -394,6 +433,8 @@ void GenerationMap::BuildExpansions(const LowerRules& lowered)
             counts[byte] = 0;
         for (char *byte = text.data(), *const end = byte + text.size(); byte != end; ++byte)
             *byte = UpperAscii(*byte);
+        if (!GoOn(text.size() / kBytesPerUnit))
+            return;
         Symbol& data = Of(symbol);
         data.expansion = std::move(text);
         expansionCapacity_ += data.expansion.capacity();
@@ -549,6 +590,8 @@ std::vector<GenerationMap::CursorBounds> GenerationMap::SettledCursorBounds(
             const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
             CursorBounds peak { 1, 1 };
             for (std::size_t i = 0; i < tail; ++i) {
+                if (i % kBlock == 0 && !GoOn(kBlockUnits))
+                    return cursors;
                 const CursorBounds& child = bounds[static_cast<unsigned char>(bytes[i])];
                 const bool last = i + 1 == tail;
                 const std::uint64_t anywhere = last ? child.anywhere : child.anywhere + 1;
@@ -648,29 +691,24 @@ detail::SparseMaxPlusMatrix GenerationMap::LastingStep(const LastingStates& stat
     const std::size_t bottoms = states.bottoms;
     const std::size_t constant = states.constant;
     SparseMaxPlusMatrix step { constant + 1, {} };
-    // An entry is added once per row and column, with the largest weight: `position` holds
-    // the place of each column's entry in the rows being worked out, the symbol's row
-    // anywhere (0) and at the bottom (1), or none.
-    constexpr std::size_t kNoEntry = SIZE_MAX;
-    std::array<std::vector<std::size_t>, 2> position;
-    position.fill(std::vector<std::size_t>(constant + 1, kNoEntry));
+    // The symbol's rows anywhere (0) and at the bottom (1) while they are worked out, and the
+    // columns they set; an entry per column set then goes into the step.
+    std::array<std::vector<std::int64_t>, 2> rows;
+    rows.fill(std::vector<std::int64_t>(constant + 1, kNone));
     std::array<std::vector<std::size_t>, 2> used;
-    const auto raise = [&](std::size_t which, std::size_t i, std::size_t j, std::int64_t weight) {
-        std::size_t& at = position[which][j];
-        if (at == kNoEntry) {
-            at = step.entries.size();
+    const auto raise = [&rows, &used](std::size_t which, std::size_t j, std::int64_t weight) {
+        std::int64_t& entry = rows[which][j];
+        if (entry == kNone)
             used[which].push_back(j);
-            step.entries.push_back({ i, j, weight });
-        } else {
-            step.entries[at].weight = std::max(step.entries[at].weight, weight);
-        }
+        if (weight > entry)
+            entry = weight;
     };
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char symbol = lasting[i];
         const std::int64_t own = selfMap_[symbol] ? 0 : 1;
-        raise(0, i, constant, own);
+        raise(0, constant, own);
         if (bottoms != 0)
-            raise(1, count + i, constant, own);
+            raise(1, constant, own);
         if (!selfMap_[symbol]) {
             const Symbol& data = Of(symbol);
             const std::string& expansion = data.expansion;
@@ -684,23 +722,29 @@ detail::SparseMaxPlusMatrix GenerationMap::LastingStep(const LastingStates& stat
                 if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
                     lastLasting = k;
             for (std::size_t k = 0; k < size; ++k) {
+                // The expansion may be long: the stop check is asked once per block.
+                if (k % kBlock == 0 && !GoOn(kBlockUnits))
+                    return step;
                 const auto child = static_cast<unsigned char>(bytes[k]);
                 if (lifetime[child] != kLasting)
                     continue;
                 const std::size_t j = indexOf[child];
                 const bool last = k == lastLasting;
-                raise(0, i, j, last ? 0 : 1);
+                raise(0, j, last ? 0 : 1);
                 if (bottoms == 0)
                     continue;
                 if (last || k + 1 >= undrawnFrom)
-                    raise(1, count + i, count + j, 0);
+                    raise(1, count + j, 0);
                 else
-                    raise(1, count + i, j, 1);
+                    raise(1, j, 1);
             }
         }
         for (std::size_t which = 0; which < 2; ++which) {
-            for (const std::size_t j : used[which])
-                position[which][j] = kNoEntry;
+            const std::size_t row = which == 0 ? i : count + i;
+            for (const std::size_t j : used[which]) {
+                step.entries.push_back({ row, j, rows[which][j] });
+                rows[which][j] = kNone;
+            }
             used[which].clear();
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/alphabet.h"
+#include "engine/internal/stop_check.h"
 #include "engine/symbol_role.h"
 
 #include <array>
@@ -60,8 +61,11 @@ public:
     // at 0 iterations (such a map answers for 0 iterations only), and no expansion at all when the
     // rewriting state would not fit into kMemoryBudget (see Fits). Short generations of the symbols
     // are kept up to `deepest`. `roles` say which bytes draw a line (Step), for the tail.
+    // `stop`, when given, is ticked while the map is built (expansions may hold tens of
+    // millions of symbols); once it says stop, the map is given up (Stopped).
     GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest,
-        Tail tail = Tail::Whole, const SymbolRoles& roles = SymbolRoles::Default());
+        Tail tail = Tail::Whole, const SymbolRoles& roles = SymbolRoles::Default(),
+        StopCheck* stop = nullptr);
     GenerationMap(const GenerationMap&) = delete;
     GenerationMap& operator=(const GenerationMap&) = delete;
 
@@ -81,6 +85,9 @@ public:
     // False when producing generation `deepest` needs more than kMemoryBudget bytes; Expand
     // must not be called then.
     bool Fits() const { return fits_; }
+
+    // True when the stop check stopped the building: the map does not fit then.
+    bool Stopped() const { return stopped_; }
 
     // The same for another generation, as a map built for it would answer, with `otherBytes`
     // of the drawing's own counted in.
@@ -193,6 +200,9 @@ private:
     // All the rules so, in two buffers.
     class LowerRules;
 
+    // Everything the constructor builds past the axiom alone, phase by phase while the stop
+    // check lets it go on.
+    void Build(const TRules& rules, std::int32_t deepest, const SymbolRoles& roles);
     void ComputeCounts(const LowerRules& rules);
     void ComputeLifetimes();
     void ComputeDrawing(const SymbolRoles& roles);
@@ -259,6 +269,17 @@ private:
 
     std::string axiom_;
     Tail tail_;
+    // Ticked while the map is built (null without one, and once built).
+    StopCheck* stop_ = nullptr;
+    mutable bool stopped_ = false;
+
+    // Ticks the stop check with `units`; false once it said stop.
+    bool GoOn(std::uint64_t units) const
+    {
+        stopped_ = stopped_ || (stop_ != nullptr && !stop_->Tick(units));
+        return !stopped_;
+    }
+
     bool givenUp_ = false;
     bool fits_ = false;
     std::uint64_t memoryNeeded_ = UINT64_MAX;
