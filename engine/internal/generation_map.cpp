@@ -68,9 +68,20 @@ MaxPlusMatrix Dense(const SparseMaxPlusMatrix& a)
 std::vector<std::int64_t> MaxPlusApply(
     const SparseMaxPlusMatrix& a, const std::vector<std::int64_t>& v)
 {
+    // The entries of a row mostly come together: their largest is kept in hand meanwhile.
     std::vector<std::int64_t> result(v.size(), kNone);
-    for (const SparseMaxPlusMatrix::Entry& entry : a.entries)
-        result[entry.row] = std::max(result[entry.row], MaxPlusAdd(entry.weight, v[entry.column]));
+    std::size_t row = 0;
+    std::int64_t most = kNone;
+    for (const SparseMaxPlusMatrix::Entry& entry : a.entries) {
+        if (entry.row != row) {
+            result[row] = std::max(result[row], most);
+            row = entry.row;
+            most = result[row];
+        }
+        most = std::max(most, MaxPlusAdd(entry.weight, v[entry.column]));
+    }
+    if (!result.empty())
+        result[row] = std::max(result[row], most);
     return result;
 }
 
@@ -401,10 +412,21 @@ void GenerationMap::BuildExpansions(const LowerRules& lowered)
                     counted.push_back(byte);
                 counts[byte] += occurrences * times;
             }
+            const std::size_t width = rule.transformation.size();
+            // A rule of one symbol rewrites the text where it stands (as a variant's pending
+            // code becomes its live one).
+            if (width == 1) {
+                const char replacement = rule.transformation[0];
+                for (char* byte = text.data(); byte != text.data() + text.size(); ++byte)
+                    if (*byte == variable)
+                        *byte = replacement;
+                if (!GoOn(1 + text.size() / kBytesPerUnit))
+                    return;
+                continue;
+            }
             const char* const begin = text.data();
             const char* const end = begin + text.size();
             // Reserved to the byte, so that the peak is what ComputeCounts counted.
-            const std::size_t width = rule.transformation.size();
             std::string replaced;
             replaced.reserve(text.size() - occurrences + occurrences * width);
             replaced.resize(text.size() - occurrences + occurrences * width);
