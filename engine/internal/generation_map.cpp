@@ -161,12 +161,18 @@ GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::i
     }
     Build(rules, deepest, roles);
     stop_ = nullptr;
-    // A stopped map is given up as one that does not fit.
+    // A stopped map is given up as one that does not fit, and holds no symbol: what it had
+    // worked out may be partial.
     if (stopped_) {
         givenUp_ = true;
         fits_ = false;
         peakCursors_ = 0;
         memoryNeeded_ = UINT64_MAX;
+        reachable_.clear();
+        isReachable_ = {};
+        children_.clear();
+        childrenFrom_.assign(1, 0);
+        symbols_.clear();
     }
 }
 
@@ -795,6 +801,8 @@ bool GenerationMap::Fits(std::int32_t iterations, std::uint64_t otherBytes) cons
 
 std::array<std::uint64_t, 256> GenerationMap::SymbolCounts(std::int32_t iterations) const
 {
+    if (stopped_)
+        return {};
     if (iterations <= 0) {
         std::array<std::uint64_t, 256> axiomCounts {};
         for (const char root : axiom_)

@@ -86,7 +86,8 @@ public:
     // must not be called then.
     bool Fits() const { return fits_; }
 
-    // True when the stop check stopped the building: the map does not fit then.
+    // True when the stop check stopped the building: the map does not fit then, and holds
+    // no symbol (its counts are all 0).
     bool Stopped() const { return stopped_; }
 
     // The same for another generation, as a map built for it would answer, with `otherBytes`

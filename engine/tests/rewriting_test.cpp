@@ -348,6 +348,7 @@ TEST(Rewriting, BuildingHearsAStop)
                           stopped, {}),
                 DrawOutcome::Finished);
             EXPECT_FALSE(ExpandGeneration(stopped, [](std::string_view) { return true; }));
+            EXPECT_EQ(stopped.Length(), 0u);
         }
     }
 }
