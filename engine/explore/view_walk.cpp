@@ -38,7 +38,8 @@ public:
         , maker_(map, summaries_, job, view.scale)
         , roles_(job.roles)
         , linesLeft_(lines)
-        , variants_(job.symbolOf != kIdentitySymbols)
+        , variants_(std::any_of(job.symbolOf.begin() + 128, job.symbolOf.end(),
+              [](const unsigned char symbol) { return symbol < 128; }))
     {
     }
 
@@ -311,7 +312,7 @@ private:
     SymbolRoles roles_;
     std::optional<LineCount> linesLeft_; // where only so many lines more are drawn
     bool reachedLimit_ = false;
-    bool variants_; // the symbols come in variants: random rules
+    bool variants_; // the symbols come in variants: byte codes of random rules
 };
 
 // Counts the lines of the final generation, passing every balanced subtree by its summary.
