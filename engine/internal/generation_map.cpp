@@ -130,19 +130,66 @@ public:
                 std::string_view(text_).substr(from, rule.Transformation.size()),
                 std::span(counts_).subspan(countsFrom, counts_.size() - countsFrom) });
         }
+        // The rules of each variable, in their order.
+        for (const LowerRule& rule : rules_)
+            ++ofVariableFrom_[rule.variable + 1];
+        for (std::size_t b = 1; b < ofVariableFrom_.size(); ++b)
+            ofVariableFrom_[b] += ofVariableFrom_[b - 1];
+        ofVariable_.resize(rules_.size());
+        std::array<std::size_t, 256> placed {};
+        for (std::size_t r = 0; r < rules_.size(); ++r) {
+            const unsigned char variable = rules_[r].variable;
+            ofVariable_[ofVariableFrom_[variable] + placed[variable]++] = r;
+        }
+        queued_.assign(rules_.size(), false);
     }
 
     LowerRules(const LowerRules&) = delete;
     LowerRules& operator=(const LowerRules&) = delete;
 
-    auto begin() const { return rules_.begin(); }
-
-    auto end() const { return rules_.end(); }
+    // The rules in their order that act on a string that starts as `symbol` alone, as
+    // act(rule, index) applies them: a rule acts where the string holds its variable when its
+    // turn comes, and act calls due(byte, index) for each byte the rule brings into the
+    // string (that it did not hold), so that only the rules of bytes present are gone through.
+    template <class Act> void ForEachActing(unsigned char symbol, Act&& act) const
+    {
+        due_.clear();
+        const auto due = [this](unsigned char byte, std::size_t after) {
+            const auto first
+                = ofVariable_.begin() + static_cast<std::ptrdiff_t>(ofVariableFrom_[byte]);
+            const auto last
+                = ofVariable_.begin() + static_cast<std::ptrdiff_t>(ofVariableFrom_[byte + 1]);
+            for (auto it = std::lower_bound(first, last, after); it != last; ++it)
+                if (!queued_[*it]) {
+                    queued_[*it] = true;
+                    due_.push_back(*it);
+                    std::push_heap(due_.begin(), due_.end(), std::greater<> {});
+                }
+        };
+        due(symbol, 0);
+        while (!due_.empty()) {
+            std::pop_heap(due_.begin(), due_.end(), std::greater<> {});
+            const std::size_t r = due_.back();
+            due_.pop_back();
+            queued_[r] = false;
+            if (!act(rules_[r], r, due))
+                break;
+        }
+        for (const std::size_t r : due_)
+            queued_[r] = false;
+    }
 
 private:
     std::string text_;
     std::vector<std::pair<unsigned char, std::uint64_t>> counts_;
     std::vector<LowerRule> rules_;
+    // The indices of the rules of byte b: ofVariable_[ofVariableFrom_[b] ..
+    // ofVariableFrom_[b + 1]).
+    std::array<std::size_t, 257> ofVariableFrom_ {};
+    std::vector<std::size_t> ofVariable_;
+    // The rules due in ForEachActing, and which are.
+    mutable std::vector<std::size_t> due_;
+    mutable std::vector<bool> queued_;
 };
 
 GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest,
@@ -238,16 +285,18 @@ void GenerationMap::ComputeCounts(const LowerRules& lowered)
         // While a rule is applied, the string before it and the one after it are both held.
         std::uint64_t before = 1;
         std::uint64_t transient = 0;
-        for (const LowerRule& rule : lowered) {
+        lowered.ForEachActing(symbol, [&](const LowerRule& rule, std::size_t index, auto&& due) {
             const std::uint64_t occurrences = counts[rule.variable];
             if (occurrences == 0)
-                continue;
+                return true;
             if (!GoOn(1 + rule.counts.size()))
-                return;
+                return false;
             counts[rule.variable] = 0;
             for (const auto& [byte, times] : rule.counts) {
-                if (counts[byte] == 0)
+                if (counts[byte] == 0) {
                     touched.push_back(byte);
+                    due(byte, index + 1);
+                }
                 counts[byte] = SaturatingAdd(counts[byte], SaturatingMultiply(occurrences, times));
             }
             // The length follows from the one before while no count has saturated.
@@ -262,7 +311,10 @@ void GenerationMap::ComputeCounts(const LowerRules& lowered)
             largest = std::max(largest, length);
             transient = std::max(transient, SaturatingAdd(before, length));
             before = length;
-        }
+            return true;
+        });
+        if (stopped_)
+            return;
         rowOf_[symbol] = static_cast<std::uint8_t>(childrenFrom_.size() - 1);
         std::uint64_t length = 0;
         for (unsigned char& byte : touched) {
@@ -407,15 +459,17 @@ void GenerationMap::BuildExpansions(const LowerRules& lowered)
         counted.assign(1, symbol);
         // An expansion may hold tens of millions of bytes: the loops go over them through
         // pointers, without a call per byte where the compiler does not inline.
-        for (const LowerRule& rule : lowered) {
+        lowered.ForEachActing(symbol, [&](const LowerRule& rule, std::size_t index, auto&& due) {
             const auto variable = static_cast<char>(rule.variable);
             const std::uint64_t occurrences = counts[rule.variable];
             if (occurrences == 0)
-                continue;
+                return true;
             counts[rule.variable] = 0;
             for (const auto& [byte, times] : rule.counts) {
-                if (counts[byte] == 0)
+                if (counts[byte] == 0) {
                     counted.push_back(byte);
+                    due(byte, index + 1);
+                }
                 counts[byte] += occurrences * times;
             }
             const std::size_t width = rule.transformation.size();
@@ -426,9 +480,7 @@ void GenerationMap::BuildExpansions(const LowerRules& lowered)
                 for (char* byte = text.data(); byte != text.data() + text.size(); ++byte)
                     if (*byte == variable)
                         *byte = replacement;
-                if (!GoOn(1 + text.size() / kBytesPerUnit))
-                    return;
-                continue;
+                return GoOn(1 + text.size() / kBytesPerUnit);
             }
             const char* const begin = text.data();
             const char* const end = begin + text.size();
@@ -452,11 +504,14 @@ void GenerationMap::BuildExpansions(const LowerRules& lowered)
                     }
                 }
                 if (!GoOn(kBlockUnits))
-                    return;
+                    return false;
                 block = blockEnd;
             }
             text = std::move(replaced);
-        }
+            return true;
+        });
+        if (stopped_)
+            return;
         for (const unsigned char byte : counted)
             counts[byte] = 0;
         for (char *byte = text.data(), *const end = byte + text.size(); byte != end; ++byte)
