@@ -196,6 +196,8 @@ constexpr std::array kOptions {
         [](RenderRequest& r, Value value) { return SetViewZoom(r.view, value); } },
     OptionRow { "--center", '\0', true,
         [](RenderRequest& r, Value value) { return SetViewCentre(r.view, value); } },
+    OptionRow { "--anchor", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewAnchor(r.view, value); } },
     OptionRow { "--antialias", '\0', false,
         [](RenderRequest& r, Value) {
             r.view.smoothing = Smoothing::Antialiased;
@@ -206,6 +208,8 @@ constexpr std::array kOptions {
             r.view.smoothing = Smoothing::Aliased;
             return std::string();
         } },
+    OptionRow { "--line-width", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewLineWidth(r.view, value); } },
     OptionRow { "--animate", '\0', true,
         [](RenderRequest& r, Value value) { return SetAnimationKind(r.animation, value); } },
     OptionRow { "--frames", '\0', true,
@@ -352,11 +356,15 @@ std::string CheckAnimation(const RenderRequest& request)
             + request.files[1];
     if (request.view.zoom || request.view.centre)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
+    if (request.view.lineWidth)
+        return "--animate draws thin lines: --line-width cannot be combined with it";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";
     if (request.expand)
         return "--expand cannot be combined with --animate";
+    if (request.view.anchor)
+        return "--animate draws whole views, which take no --anchor";
     return {};
 }
 
@@ -374,6 +382,10 @@ std::string CheckCombination(const RenderRequest& request)
         return "more than one definition file: " + files[0] + " and " + files[1];
     if (request.view.Any() && request.output == OutputKind::None)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
+        return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (std::string view = CheckViewOptions(request.view); !view.empty())
+        return view;
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)

@@ -2,10 +2,12 @@
 
 #include "cli/terminal_progress.h"
 #include "engine/drawing_area.h"
+#include "engine/explore_anchor.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace ramivex {
 
@@ -53,10 +55,10 @@ std::string SetViewSize(ViewOptions& view, const std::string& value)
 
 std::string SetViewZoom(ViewOptions& view, const std::string& value)
 {
-    // Deeper zooms than this lose the placement of the lines in long double.
+    // Zooms beyond kMaxViewZoom are anchored to a subtree of the drawing.
     const std::optional<long double> zoom = Number(value);
-    if (!zoom || !(*zoom > 0) || *zoom > kMaxViewZoom)
-        return "--zoom takes a number above 0 and up to 1e15: " + value;
+    if (!zoom || !(*zoom > 0) || *zoom > kMaxAnchoredZoom)
+        return "--zoom takes a number above 0 and up to 1e4000: " + value;
     view.zoom = *zoom;
     return {};
 }
@@ -70,10 +72,66 @@ std::string SetViewCentre(ViewOptions& view, const std::string& value)
     const std::optional<long double> y = comma == std::string::npos
         ? std::nullopt
         : Number(std::string_view(value).substr(comma + 1));
-    if (!x || !y || *x < 0 || *x > 1 || *y < 0 || *y > 1)
+    if (!x || !y || std::abs(*x) > kMaxAnchoredOffset || std::abs(*y) > kMaxAnchoredOffset)
         return "--center takes X,Y, two fractions from 0 to 1 such as 0.5,0.5: " + value;
     view.centre = { *x, *y };
+    view.centreText = value;
     return {};
+}
+
+std::string SetViewAnchor(ViewOptions& view, const std::string& value)
+{
+    const std::optional<ViewAnchor> anchor = ConvertAnchor(value);
+    if (!anchor)
+        return "--anchor takes the address of a subtree, indices joined by points such as "
+               "0.2.5: "
+            + value;
+    view.anchor = anchor->address;
+    return {};
+}
+
+std::string CheckViewOptions(const ViewOptions& view)
+{
+    if (!view.anchor && view.centre
+        && (view.centre->first < 0 || view.centre->first > 1 || view.centre->second < 0
+            || view.centre->second > 1))
+        return "--center takes X,Y, two fractions from 0 to 1 such as 0.5,0.5: " + view.centreText;
+    return {};
+}
+
+ViewOptions AnchorDeepView(const FractalJob& job, const Rewriting& rewriting, ViewOptions view)
+{
+    if (view.whole || view.anchor || !view.zoom || *view.zoom <= kMaxViewZoom)
+        return view;
+    const auto [width, height] = view.size.value_or(kDefaultSize);
+    PathBox box;
+    if (WholePathBox(job, rewriting, box) != DrawOutcome::Finished)
+        return view;
+    const ExploreView whole = WholeView(box, width, height);
+    const auto [x, y] = view.centre.value_or(std::pair { 0.5L, 0.5L });
+    ExploreView shown = ZoomedView(whole, *view.zoom, x, y);
+    ViewAnchor anchor;
+    if (!Reanchor(job, rewriting, anchor, shown) || anchor.address.empty())
+        return view;
+    const Vector2 centre = AnchoredCentre(whole, shown);
+    view.anchor = anchor.address;
+    view.centre = { centre.x, centre.y };
+    return view;
+}
+
+DefinitionView DrawnView(const ViewOptions& view)
+{
+    DefinitionView drawn;
+    if (view.whole)
+        return drawn;
+    drawn.zoom = view.zoom.value_or(1.0L);
+    std::tie(drawn.centreX, drawn.centreY) = view.centre.value_or(std::pair { 0.5L, 0.5L });
+    if (view.anchor) {
+        drawn.anchor = *view.anchor;
+        if (!view.centre)
+            drawn.centreX = drawn.centreY = 0;
+    }
+    return drawn;
 }
 
 ViewOptions WithDefinitionView(ViewOptions view, const std::optional<DefinitionView>& line)
@@ -82,8 +140,29 @@ ViewOptions WithDefinitionView(ViewOptions view, const std::optional<DefinitionV
         return view;
     if (!view.zoom)
         view.zoom = line->zoom;
-    if (!view.centre)
+    if (!view.centre) {
         view.centre = { line->centreX, line->centreY };
+        if (!view.anchor && !line->anchor.empty())
+            view.anchor = line->anchor;
+    }
+    return view;
+}
+
+std::string SetViewLineWidth(ViewOptions& view, const std::string& value)
+{
+    const std::optional<long double> width = Number(value);
+    if (!width || !(*width > 0) || *width > kMostLineWidth)
+        return "--line-width takes the first line's width in pixels of the whole view, a "
+               "number above 0 and up to 1000, such as 4: "
+            + value;
+    view.lineWidth = static_cast<double>(*width);
+    return {};
+}
+
+ViewOptions WithDefinitionWidth(ViewOptions view, const FractalDefinition& definition)
+{
+    if (DrawsWidths(definition))
+        view.definitionWidth = definition.width.value_or(1.0);
     return view;
 }
 
@@ -103,13 +182,26 @@ ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const Fr
         if (WholePathBox(job, rewriting, box, report) == DrawOutcome::Cancelled)
             return { ViewFileResult::Kind::Interrupted, {} };
         drawingHasLines = !box.empty;
-        ExploreView shown = WholeView(box, width, height);
-        if (view.zoom || view.centre) {
+        const ExploreView whole = WholeView(box, width, height);
+        ExploreView shown = whole;
+        ViewAnchor anchor;
+        if (view.anchor && !view.whole) {
+            // The centre from the anchor's start, its start by default.
+            const auto [x, y] = view.centre.value_or(std::pair { 0.0L, 0.0L });
+            anchor.address = *view.anchor;
+            shown = AnchoredZoomedView(shown, view.zoom.value_or(1.0L), x, y);
+        } else if (view.zoom || view.centre) {
             const auto [x, y] = view.centre.value_or(std::pair { 0.5L, 0.5L });
             shown = ZoomedView(shown, view.zoom.value_or(1.0L), x, y);
         }
+        const std::optional<double> lineWidth
+            = view.lineWidth ? view.lineWidth : view.definitionWidth;
         result = WriteViewPicture(out, format, job,
-            { .view = shown, .progress = report, .rewriting = &rewriting },
+            { .view = shown,
+                .progress = report,
+                .rewriting = &rewriting,
+                .lineWidth = lineWidth ? ZoomedLineWidth(*lineWidth, shown, whole) : 0,
+                .anchor = anchor.address.empty() ? nullptr : &anchor },
             view.smoothing.value_or(Smoothing::Antialiased), info);
     }
     if (result.outcome == DrawOutcome::Cancelled)

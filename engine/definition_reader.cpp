@@ -1,6 +1,7 @@
 #include "engine/definition_reader.h"
 
 #include "engine/branches.h"
+#include "engine/explore_anchor.h"
 
 #include <algorithm>
 #include <array>
@@ -114,8 +115,11 @@ constexpr std::size_t kTransformationAt = 5;
 constexpr std::string_view kSeedKey = "seed=";
 constexpr std::string_view kChancesKey = "chances=";
 constexpr std::string_view kViewKey = "view=";
+constexpr std::string_view kWidthKey = "width=";
+constexpr std::string_view kWidthFactorKey = "widthfactor=";
 constexpr std::string_view kViewZoomKey = "zoom";
 constexpr std::string_view kViewCentreKey = "center";
+constexpr std::string_view kViewAnchorKey = "anchor";
 
 // What follows `key` in `entry`, whether or not the entry begins with it; empty when the entry
 // is no longer than the key.
@@ -347,10 +351,19 @@ std::string ViewNumberText(long double value)
 
 } // namespace
 
+bool DrawsWidths(const FractalDefinition& definition)
+{
+    return definition.width || definition.widthFactor
+        || definition.roles.Count(SymbolRole::ScaleWidth) > 0;
+}
+
 std::string ViewLineText(const DefinitionView& view)
 {
-    return "view = zoom " + ViewNumberText(view.zoom) + " center " + ViewNumberText(view.centreX)
-        + ',' + ViewNumberText(view.centreY);
+    std::string text = "view = zoom " + ViewNumberText(view.zoom) + " center "
+        + ViewNumberText(view.centreX) + ',' + ViewNumberText(view.centreY);
+    if (!view.anchor.empty())
+        text += " anchor " + AnchorText({ view.anchor });
+    return text;
 }
 
 std::optional<DefinitionView> ConvertView(std::string_view text)
@@ -358,6 +371,15 @@ std::optional<DefinitionView> ConvertView(std::string_view text)
     if (!text.starts_with(kViewZoomKey))
         return std::nullopt;
     text.remove_prefix(kViewZoomKey.size());
+    std::vector<std::uint32_t> address;
+    if (const std::size_t anchor = text.find(kViewAnchorKey); anchor != std::string_view::npos) {
+        const std::optional<ViewAnchor> read
+            = ConvertAnchor(text.substr(anchor + kViewAnchorKey.size()));
+        if (!read)
+            return std::nullopt;
+        address = read->address;
+        text = text.substr(0, anchor);
+    }
     const std::size_t centre = text.find(kViewCentreKey);
     if (centre == std::string_view::npos)
         return std::nullopt;
@@ -368,10 +390,22 @@ std::optional<DefinitionView> ConvertView(std::string_view text)
     const auto zoom = ConvertViewNumber(text.substr(0, centre));
     const auto x = ConvertViewNumber(pair.substr(0, comma));
     const auto y = ConvertViewNumber(pair.substr(comma + 1));
-    if (!zoom || !x || !y || !(*zoom > 0) || *zoom > kMaxViewZoom || *x < 0 || *x > 1 || *y < 0
-        || *y > 1)
+    if (!zoom || !x || !y || !(*zoom > 0))
         return std::nullopt;
-    return DefinitionView { *zoom, *x, *y };
+    if (address.empty() && (*zoom > kMaxViewZoom || *x < 0 || *x > 1 || *y < 0 || *y > 1))
+        return std::nullopt;
+    if (!address.empty()
+        && (*zoom > kMaxAnchoredZoom || std::abs(*x) > kMaxAnchoredOffset
+            || std::abs(*y) > kMaxAnchoredOffset))
+        return std::nullopt;
+    return DefinitionView { *zoom, *x, *y, std::move(address) };
+}
+
+bool HasInvalidViewAnchor(std::string_view text)
+{
+    const std::size_t anchor = text.find(kViewAnchorKey);
+    return anchor != std::string_view::npos
+        && !ConvertAnchor(text.substr(anchor + kViewAnchorKey.size()));
 }
 
 FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
@@ -538,6 +572,8 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
     bool seedRead = false;
     bool chancesRead = false;
     bool viewRead = false;
+    bool widthRead = false;
+    bool widthFactorRead = false;
     for (;; ++p) {
         const std::string_view entry = entries[p];
         if (!headingRead && entry.starts_with(kHeadingKey)) {
@@ -585,12 +621,31 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
         } else if (!viewRead && entry.starts_with(kViewKey)) {
             const auto view = ConvertView(AfterKey(entry, kViewKey));
             if (!view) {
-                fail("Invalid view definition", p);
+                fail(HasInvalidViewAnchor(AfterKey(entry, kViewKey)) ? "Invalid view anchor"
+                                                                     : "Invalid view definition",
+                    p);
                 return result;
             }
-            result.view = *view;
+            result.view = std::move(*view);
             result.viewLine = entries.LineOf(p);
             viewRead = true;
+        } else if (!widthRead && entry.starts_with(kWidthKey)) {
+            // A real numeral like the heading, above 0.
+            const auto width = ConvertReal(AfterKey(entry, kWidthKey), separator);
+            if (!width || !(*width > 0) || *width > kMostLineWidth) {
+                fail("Invalid width definition", p);
+                return result;
+            }
+            result.width = *width;
+            widthRead = true;
+        } else if (!widthFactorRead && entry.starts_with(kWidthFactorKey)) {
+            const auto factor = ConvertReal(AfterKey(entry, kWidthFactorKey), separator);
+            if (!factor || !(*factor > 0) || *factor > 1) {
+                fail("Invalid width factor definition", p);
+                return result;
+            }
+            result.widthFactor = *factor;
+            widthFactorRead = true;
         } else {
             break;
         }
@@ -605,6 +660,13 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
         || std::any_of(result.rules.begin(), result.rules.end(),
             [&](const TRule& rule) { return turnsAround(rule.Transformation); }))
         result.roles.Set('|', SymbolRole::TurnAround);
+    // "!" likewise, only with all letters.
+    const auto thins
+        = [](std::string_view symbols) { return symbols.find('!') != std::string_view::npos; };
+    if (thins(result.axiom)
+        || std::any_of(result.rules.begin(), result.rules.end(),
+            [&](const TRule& rule) { return thins(rule.Transformation); }))
+        result.roles.Set('!', SymbolRole::ScaleWidth);
     for (const char letter : result.steps)
         result.roles.Set(letter, SymbolRole::Step);
     for (const char letter : result.moves)

@@ -60,25 +60,49 @@ std::string_view ErrorCaption(ErrorKind kind);
 // kDrawingWidth x kDrawingHeight pixels (WholeView), centred on the point at the fractions
 // (`centreX`, `centreY`) of its width and height, as ZoomedView makes it and as the renderer's
 // --zoom and --center ask for.
+//
+// With an anchor (the address of a subtree, engine/explore_anchor.h), the centre is instead
+// the offset of the view's centre from the anchor's start, in the same fractions of the whole
+// view's width and height (AnchoredZoomedView): a view that deep is placed from the anchor
+// and no longer from the whole view's corner.
 struct DefinitionView {
     long double zoom = 1;
     long double centreX = 0.5L;
     long double centreY = 0.5L;
+    std::vector<std::uint32_t> anchor = {};
 
     friend bool operator==(const DefinitionView&, const DefinitionView&) = default;
 };
 
-// The largest zoom a view line or the renderer takes.
+// The widest first line a width line or the renderer's --line-width takes, in pixels.
+inline constexpr double kMostLineWidth = 1000;
+
+// The width factor without a width factor line.
+inline constexpr double kDefaultWidthFactor = 0.7;
+
+// The largest zoom a view line or the renderer takes without an anchor.
 inline constexpr long double kMaxViewZoom = 1e15L;
 
+// The largest zoom an anchored view line or the renderer takes, and the largest offset of an
+// anchored view's centre.
+inline constexpr long double kMaxAnchoredZoom = 1e4000L;
+inline constexpr long double kMaxAnchoredOffset = 1e6L;
+
 // The view line of `view`: "view = zoom Z center X,Y", each number the shortest decimal text
-// (a point, maybe an exponent) that reads back as the same long double.
+// (a point, maybe an exponent) that reads back as the same long double, followed by
+// " anchor A.B.C" (the address's indices joined by points) for an anchored view.
 std::string ViewLineText(const DefinitionView& view);
 
-// The view of the text after "view =" with its spaces removed ("zoomZcenterX,Y"): Z above 0
-// and up to kMaxViewZoom, X and Y from 0 to 1, each a decimal number with a point (never the
-// locale's separator) and maybe an exponent; nullopt for any other text.
+// The view of the text after "view =" with its spaces removed ("zoomZcenterX,Y", maybe
+// followed by "anchorA.B.C"): Z above 0 and up to kMaxViewZoom, X and Y from 0 to 1, each a
+// decimal number with a point (never the locale's separator) and maybe an exponent; with an
+// anchor, Z up to kMaxAnchoredZoom and X and Y within kMaxAnchoredOffset either way. Nullopt
+// for any other text.
 std::optional<DefinitionView> ConvertView(std::string_view text);
+
+// Whether such a text has an anchor part whose address is no text of indices joined by
+// points: the reader's "Invalid view anchor" rather than "Invalid view definition".
+bool HasInvalidViewAnchor(std::string_view text);
 
 // What the reader made of a definition. Origin and displacement stay texts exactly as
 // written; they are absent (nullopt) when the definition has no valid line for them, and
@@ -103,8 +127,8 @@ struct FractalDefinition {
     std::string steps;
     std::string moves;
     // What each symbol does when drawn: the default roles, and the letters of `steps` and
-    // `moves` as steps and moves, and "|" as turning around where the axiom or a
-    // transformation holds one. Filled for a definition read without error.
+    // `moves` as steps and moves, "|" as turning around and "!" as scaling the width where the
+    // axiom or a transformation holds one. Filled for a definition read without error.
     SymbolRoles roles = SymbolRoles::Default();
     // From an optional seed line after the last required one: the rules of one variable are
     // then alternatives, one taken per occurrence (engine/random_rules.h); none without it.
@@ -119,11 +143,22 @@ struct FractalDefinition {
     std::optional<DefinitionView> view;
     // The 1-based text line of the view line; empty without one.
     std::optional<std::size_t> viewLine;
+    // From an optional width line: the width in pixels of the first line in the whole view,
+    // for views that draw lines at their width; none without it (1 pixel).
+    std::optional<double> width;
+    // From an optional width factor line: what each "!" multiplies the width by; none without
+    // it (kDefaultWidthFactor).
+    std::optional<double> widthFactor;
     // The 1-based text line of the last entry read as part of the definition (the last
     // required one or the last trailing one); empty after a fault.
     std::optional<std::size_t> lastLine;
     DefinitionError error;
 };
+
+// Whether the views of `definition` draw lines at their width by themselves: it has a width or
+// width factor line, or its roles scale the width ("!" with all letters). Otherwise every line
+// is one pixel wide unless asked otherwise.
+bool DrawsWidths(const FractalDefinition& definition);
 
 enum class NumeralKind { Integer, Real };
 
@@ -175,9 +210,12 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
 // "chances=W1,W2,...", one integer numeral that converts per rule in their order, with a
 // weight above 0 among the rules of every variable. Faults: "Invalid seed definition" and
 // "Invalid chances definition", of the line they are about; so does "view=..." (ConvertView),
-// whose fault is "Invalid view definition".
+// whose fault is "Invalid view definition"; "width=W", W a real numeral above 0 and up to
+// kMostLineWidth, and "width factor=K" ("widthfactor=K" once its spaces are removed), K a real
+// numeral above 0 and up to 1, whose faults are "Invalid width definition" and "Invalid width
+// factor definition".
 //
-// With `letters` every upper-case letter and "|" are symbols and variables too, and the
+// With `letters` every upper-case letter, "|" and "!" are symbols and variables too, and the
 // trailing entries may also hold "steps=\"L...\"" and "moves=\"L...\"", quoted upper-case letters
 // other than F and G, no letter in both: they set `steps` and `moves`. The trailing entries
 // are read, in any order, while each begins with a trailing key not read yet; the first other

@@ -162,6 +162,8 @@ __extension__ typedef unsigned __int128 LineCount;
 
 inline constexpr LineCount kMostLines = ~LineCount { 0 };
 
+struct ViewAnchor; // engine/explore_anchor.h
+
 // What to draw of a path and what to hear of it.
 struct ViewRequest {
     ExploreView view;
@@ -179,7 +181,29 @@ struct ViewRequest {
     // walk stops before the next line, so its turns and moves play no part. Subtrees passed
     // over or drawn as one line count all their lines at once.
     std::optional<LineCount> lines = std::nullopt;
+    // Above 0: lines are drawn at their width, the first one this many pixels wide
+    // (ZoomedLineWidth makes it from the job's) and each "!" multiplying the width by the
+    // job's width factor (taken as 1 above 1), but never thinner than one pixel nor wider
+    // than kWidestLine; a "["
+    // saves the width and its "]" brings it back. 0: every line is one pixel wide, and the
+    // sink never hears of a width.
+    double lineWidth = 0;
+    // Where given and not the path's start, `view` is in the frame of this subtree: its
+    // origin is relative to the subtree's start point (engine/explore_anchor.h). Such a view
+    // is drawn at the level of detail, whole: `detail` and `lines` play no part. An address
+    // that names no anchor (FindAnchor) draws nothing.
+    const ViewAnchor* anchor = nullptr;
 };
+
+// The widest line a view draws, in pixels.
+inline constexpr double kWidestLine = 1 << 20;
+
+// The width in pixels in `view` of a line `width` pixels wide in `whole`, the whole view of
+// the same picture size that `view` was zoomed from: lines widen as the drawing is zoomed.
+inline double ZoomedLineWidth(double width, const ExploreView& view, const ExploreView& whole)
+{
+    return static_cast<double>(width * (view.scale / whole.scale));
+}
 
 // Draws the final generation of `job` as `request.view` shows it into `sink`: only lines that
 // may touch the picture (within one pixel of it) are handed over. The caller has checked

@@ -542,6 +542,57 @@ TEST(ViewPicture, CancelStopsThePicture)
     EXPECT_EQ(result.outcome, DrawOutcome::Cancelled);
 }
 
+// An image drawn over again (as a band is, and its piece mask with it) holds what a new image
+// of the second drawing holds, whatever the first drew: lines, stamps, other colours, or a
+// drawing cancelled halfway.
+TEST(ViewImage, DrawnAgainItHoldsTheNewDrawingAlone)
+{
+    const fs::path samples = fs::path(RAMIVEX_SOURCE_DIR) / "samples";
+    FractalJob bush = SampleJob((samples / "bush.rvl").string());
+    bush.iterations = 6;
+    const FractalJob colours = SampleJob((samples / "color-codes.rvl").string());
+    FractalJob koch = kKoch;
+    koch.iterations = 7;
+    const int width = 260;
+    const int height = 170;
+
+    struct Drawing {
+        const char* name;
+        FractalJob job;
+        ExploreView view;
+        bool cancelled;
+    };
+
+    const Drawing drawings[] = {
+        { "bush", bush, Whole(bush, width, height), false },
+        { "bush cancelled", bush, Whole(bush, width, height), true },
+        { "colours", colours, Whole(colours, width, height), false },
+        { "koch zoomed", koch, ZoomedView(Whole(koch, width, height), 8, 0.3, 0.6), false },
+    };
+    const auto draw = [](ViewImage& image, const Drawing& drawing) {
+        int calls = 0;
+        ViewRequest request { .view = drawing.view };
+        if (drawing.cancelled)
+            request.progress = [&calls](std::uint64_t) { return ++calls < 3; };
+        DrawViewImage(image, drawing.job, request, Smoothing::Antialiased);
+    };
+    for (const Drawing& first : drawings)
+        for (const Drawing& second : drawings) {
+            if (second.cancelled)
+                continue;
+            ViewImage again(width, height);
+            draw(again, first);
+            draw(again, second);
+            ViewImage fresh(width, height);
+            draw(fresh, second);
+            int differing = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    differing += again.Pixel(x, y) != fresh.Pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << first.name << ", then " << second.name;
+        }
+}
+
 // The image's layout: opaque premultiplied 0xAARRGGBB, rows a stride apart.
 TEST(ViewImage, HoldsOpaqueArgbPixels)
 {

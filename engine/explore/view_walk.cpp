@@ -1,6 +1,7 @@
 // Explore views drawn: the view walk passes over what misses the view, draws what is below
 // the detail as one line, and stamps small subtrees from their footprints.
 
+#include "engine/explore/anchored_walk.h"
 #include "engine/explore/footprints.h"
 #include "engine/explore/path_walk.h"
 #include "engine/explore_view.h"
@@ -17,6 +18,44 @@ namespace ramivex {
 
 namespace {
 
+// The widths in pixels of a view's lines by the number of "!" in force: the first line's
+// times the factor to that power, within 1 and kWidestLine; all 1 for a view of thin lines
+// (a first width of 0). A factor above 1 counts as 1: the more "!" in force, the thinner a
+// line, which the walk's reach takes for granted.
+class LineWidths {
+public:
+    LineWidths(double first, double factor)
+        : first_(std::min(first, kWidestLine))
+        , factor_(factor >= 0 ? std::min(factor, 1.0) : kDefaultWidthFactor)
+    {
+        if (!(first_ > 0))
+            return;
+        double width = first_;
+        while (width > 1 && widths_.size() < kTabled) {
+            widths_.push_back(width);
+            width *= factor_;
+        }
+        beyondThin_ = widths_.size() < kTabled;
+    }
+
+    double Of(std::int32_t thinning) const
+    {
+        if (static_cast<std::size_t>(thinning) < widths_.size())
+            return widths_[static_cast<std::size_t>(thinning)];
+        if (beyondThin_)
+            return 1;
+        return std::max(1.0, first_ * std::pow(factor_, static_cast<double>(thinning)));
+    }
+
+private:
+    static constexpr std::size_t kTabled = 4096;
+
+    double first_;
+    double factor_;
+    std::vector<double> widths_; // those above one pixel, from the first
+    bool beyondThin_ = true; // the widths past the table are 1
+};
+
 // The drawing of a view: the sink of the expansion and the question asked before each
 // subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
 // colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
@@ -25,11 +64,11 @@ class ViewWalk {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
-        BranchRoom& room, std::optional<LineCount> lines)
+        BranchRoom& room, std::optional<LineCount> lines, double lineWidth)
         : map_(map)
         , turtle_(job)
         , loan_(turtle_, room)
-        , summaries_(map, job.angle, turtle_.ColourMode(), job.roles)
+        , summaries_(map, job.angle, turtle_.ColourMode(), job.roles, job.shape.get())
         , view_(view)
         , sink_(sink)
         , progress_(progress)
@@ -40,6 +79,7 @@ public:
         , linesLeft_(lines)
         , variants_(std::any_of(job.symbolOf.begin() + 128, job.symbolOf.end(),
               [](const unsigned char symbol) { return symbol < 128; }))
+        , widths_(lineWidth, job.widthFactor)
     {
     }
 
@@ -49,7 +89,7 @@ public:
             return LimitedSymbols(symbols, count);
         statistics.symbolsWalked += count;
         turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
-            Draw(from, to, turtle_.code, false);
+            Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
         });
         return progress_.Add(count);
     }
@@ -82,9 +122,13 @@ public:
         const Coordinate x = (turtle_.at.x + offset.x - view_.origin.x) * view_.scale;
         const Coordinate y = (turtle_.at.y + offset.y - view_.origin.y) * view_.scale;
         const Coordinate radius = summary->radius * view_.scale;
-        // A line sets pixels up to a pixel and a half from its middle; the slack covers the
-        // rounding of turned summaries.
-        const Coordinate reach = radius * (1 + 0x1p-30L) + 1.5L;
+        // The width of its widest line, which reaches half of it beyond the disc.
+        const double widest = summary->hasLine
+            ? widths_.Of(AddThinning(turtle_.thinning, summary->lineThinning))
+            : 1.0;
+        // A line sets pixels up to a pixel more than half its width from its middle; the
+        // slack covers the rounding of turned summaries.
+        const Coordinate reach = radius * (1 + 0x1p-30L) + widest / 2 + 1;
         // A subtree without a line (a chain of turns and moves) shows nothing wherever it goes.
         if (!summary->hasLine || x + reach < 0 || x - reach > view_.width || y + reach < 0
             || y - reach > view_.height) {
@@ -92,7 +136,9 @@ public:
             return Pass(*summary);
         }
         const bool dense = pieces_ && Dense(*summary, radius);
-        const bool stampable = (!turtle_.ColourMode() || summary->lastCode < 0) && Shallow(depth);
+        // Footprints hold lines one pixel wide.
+        const bool stampable
+            = (!turtle_.ColourMode() || summary->lastCode < 0) && widest <= 1 && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary))
             return Pass(*summary);
@@ -117,7 +163,7 @@ public:
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
         turtle_.Pass(*summary);
         if (summary->hasLine)
-            Draw(from, to, code, dense);
+            Draw(from, to, code, dense, widest);
         return Count(summary->symbols);
     }
 
@@ -127,6 +173,20 @@ public:
     {
         return PathInRange(map, summaries_, job);
     }
+
+    // Goes on at the start of a unit of an anchored walk: the turtle at (0, 0) of the unit's
+    // frame with its heading, colour and "!" in force, the view's origin relative to the
+    // unit's start.
+    void Place(Vector2 origin, double heading, std::int8_t code, std::int32_t thinning)
+    {
+        turtle_.at = {};
+        turtle_.heading = heading;
+        turtle_.code = code;
+        turtle_.thinning = thinning;
+        view_.origin = origin;
+    }
+
+    PathSummaries& Summaries() { return summaries_; }
 
     // The walk drew as many lines as it was asked to and stopped there.
     bool ReachedLimit() const { return reachedLimit_; }
@@ -147,7 +207,7 @@ private:
                 --*linesLeft_;
             }
             turtle_.Walk(symbols + i, 1, [this](const Vector2& from, const Vector2& to) {
-                Draw(from, to, turtle_.code, false);
+                Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
             });
         }
         statistics.symbolsWalked += count;
@@ -165,16 +225,17 @@ private:
         return progress_.Add(symbols) ? GenerationMap::Enter::Passed : GenerationMap::Enter::Stop;
     }
 
-    // A line; `piece` when it stands for a subtree below the detail, which may go to the
-    // sink's pieces.
-    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece)
+    // A line `width` pixels wide; `piece` when it stands for a subtree below the detail,
+    // which may go to the sink's pieces.
+    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece, double width)
     {
         const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
         const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
         const auto x2 = static_cast<double>((to.x - view_.origin.x) * view_.scale);
         const auto y2 = static_cast<double>((to.y - view_.origin.y) * view_.scale);
-        if (std::max(x1, x2) < -1.5 || std::min(x1, x2) > view_.width + 1.5
-            || std::max(y1, y2) < -1.5 || std::min(y1, y2) > view_.height + 1.5)
+        const double reach = width / 2 + 1;
+        if (std::max(x1, x2) < -reach || std::min(x1, x2) > view_.width + reach
+            || std::max(y1, y2) < -reach || std::min(y1, y2) > view_.height + reach)
             return;
         ++statistics.linesDrawn;
         // Lines far below a pixel join as the pieces do; a subtree's piece only goes in where
@@ -182,9 +243,13 @@ private:
         const double length = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
         if (pieces_ && (piece ? length < 1 : length < kTinyLine))
             if (PieceMask* mask = sink_.Pieces()) {
-                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code), width);
                 return;
             }
+        if (width != sinkWidth_) {
+            sink_.SetLineWidth(width);
+            sinkWidth_ = width;
+        }
         sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
     }
 
@@ -313,13 +378,15 @@ private:
     std::optional<LineCount> linesLeft_; // where only so many lines more are drawn
     bool reachedLimit_ = false;
     bool variants_; // the symbols come in variants: byte codes of random rules
+    LineWidths widths_;
+    double sinkWidth_ = 1; // the width the sink draws at
 };
 
 // Counts the lines of the final generation, passing every balanced subtree by its summary.
 class LineWalk {
 public:
     LineWalk(const GenerationMap& map, const FractalJob& job, const ProgressCallback& progress)
-        : summaries_(map, job.angle, job.drawColour == job.backColour, job.roles)
+        : summaries_(map, job.angle, job.drawColour == job.backColour, job.roles, job.shape.get())
         , roles_(job.roles)
         , progress_(progress)
     {
@@ -374,9 +441,19 @@ DrawOutcome DrawView(
     const GenerationMap& map = rewriting.Map();
     ViewWalk walk(map, job, request.view, sink, request.progress,
         request.detail == ViewDetail::LevelOfDetail, request.footprints, rewriting.Branches(),
-        request.lines);
+        request.lines, request.lineWidth);
     if (!walk.InRange(map, job))
         return walk.Finish(rewriting.Length()) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
+    if (request.anchor != nullptr && !request.anchor->address.empty()) {
+        AnchoredDrawing<ViewWalk> drawing(map, walk, request.view, request.lineWidth);
+        AnchoredWalk<AnchoredDrawing<ViewWalk>> anchored(map, walk.Summaries(), job, drawing);
+        // An address that names no anchor draws nothing.
+        const bool complete = !anchored.Resolve(*request.anchor) || anchored.Walk();
+        if (request.statistics)
+            *request.statistics = walk.statistics;
+        return complete && walk.Finish(rewriting.Length()) ? DrawOutcome::Finished
+                                                           : DrawOutcome::Cancelled;
+    }
     const bool complete = request.detail == ViewDetail::Full
         ? map.Expand(job.iterations,
             [&walk](
