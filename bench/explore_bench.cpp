@@ -294,11 +294,51 @@ std::vector<std::pair<const char*, FractalJob>> NearestDrawings()
     return { { "koch 20", Koch(20) }, { "dragon 40", Dragon(40) }, { "plant 12", Plant(12) } };
 }
 
-void DrawWhole(const FractalJob& job)
+void DrawWhole(const FractalJob& job, const ViewColours& colours = {})
 {
     const ExploreView view = Whole(job, kDrawingWidth, kDrawingHeight);
     ViewImage image(kDrawingWidth, kDrawingHeight);
-    DrawViewImage(image, job, { .view = view }, Smoothing::Antialiased);
+    DrawViewImage(image, job, { .view = view, .colours = colours }, Smoothing::Antialiased);
+}
+
+// Views coloured along the path and by depth against the same views in the scheme's colours.
+void Colours()
+{
+    const ViewColours path { .by = LineColours::Path };
+    const ViewColours rainbows {
+        .by = LineColours::Path, .palette = PaletteName::Rainbow, .cycles = 10
+    };
+    const ViewColours depth { .by = LineColours::Depth };
+    Report(
+        "whole hilbert 20", [] { DrawWhole(Hilbert(20)); }, 0.1);
+    Report(
+        "whole hilbert 20 along the path", [&path] { DrawWhole(Hilbert(20), path); }, 0.1,
+        "< 100 ms, within 1.5 x of the line above");
+    Report(
+        "whole hilbert 20 10 rainbows", [&rainbows] { DrawWhole(Hilbert(20), rainbows); }, 0.1,
+        "< 100 ms, within 1.5 x of the scheme's");
+    Report(
+        "whole koch 20 along the path", [&path] { DrawWhole(Koch(20), path); }, 0.1);
+    Report(
+        "whole plant 12 by depth", [&depth] { DrawWhole(Plant(12), depth); }, 0.1);
+    for (const unsigned threads : { 1u, UsableCores() }) {
+        for (const ViewColours& colours : { ViewColours {}, depth }) {
+            const std::string title = "poster 8000x5200 plant 12"
+                + std::string(colours.by == LineColours::Depth ? " by depth" : "") + " on "
+                + std::to_string(threads);
+            Report(
+                title.c_str(),
+                [threads, &colours] {
+                    const FractalJob job = Plant(12);
+                    CountingBuffer buffer;
+                    std::ostream out(&buffer);
+                    (void)WriteViewPng(out, job,
+                        { .view = Whole(job, 8000, 5200), .colours = colours },
+                        Smoothing::Antialiased, threads);
+                },
+                2.0);
+        }
+    }
 }
 
 // The samples' files, by name, with the jobs they define (branches on, as the plants need, and
@@ -583,6 +623,11 @@ int main(int argc, char** argv)
         Sweep();
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--colours") == 0) {
+        std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
+        Colours();
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--animation") == 0) {
         AnimationMeasurements();
         return 0;
@@ -704,6 +749,8 @@ int main(int argc, char** argv)
         "pdf whole bush 8", [] { (void)WholeDocument(Bush(8), PictureFormat::Pdf); }, 0, "< 64 MB");
     std::printf("%-34s %9.1f MB on disk (goal < 20 MB)\n", "svg whole bush 8",
         static_cast<double>(WholeDocument(Bush(8), PictureFormat::Svg)) / 1e6);
+
+    Colours();
 
     Report(
         "fit koch 12", [] { (void)FitToArea(Koch(12)); }, 0.1);

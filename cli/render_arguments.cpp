@@ -210,6 +210,12 @@ constexpr std::array kOptions {
         } },
     OptionRow { "--line-width", '\0', true,
         [](RenderRequest& r, Value value) { return SetViewLineWidth(r.view, value); } },
+    OptionRow { "--colours", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewColours(r.view, value); } },
+    OptionRow { "--palette", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewPalette(r.view, value); } },
+    OptionRow { "--background", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewBackground(r.view, value); } },
     OptionRow { "--animate", '\0', true,
         [](RenderRequest& r, Value value) { return SetAnimationKind(r.animation, value); } },
     OptionRow { "--frames", '\0', true,
@@ -358,6 +364,8 @@ std::string CheckAnimation(const RenderRequest& request)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
     if (request.view.lineWidth)
         return "--animate draws thin lines: --line-width cannot be combined with it";
+    if (request.view.background && request.view.background->kind == ViewBackground::Kind::None)
+        return "--background none is for pictures: the frames of an animation are opaque";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";
@@ -374,6 +382,8 @@ std::string CheckCombination(const RenderRequest& request)
     const auto& files = request.files;
     if (files.empty())
         return "no definition file given";
+    if (request.view.palette && request.view.Colours().by == LineColours::Scheme)
+        return "--palette needs --colours path or depth";
     if (std::string animation = CheckAnimation(request); !animation.empty())
         return animation;
     if (request.animation.kind)

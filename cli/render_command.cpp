@@ -119,6 +119,16 @@ Explore views (instead of the designed picture; need -o):
                       width factor; replaces the definition's width line. A
                       definition with a width line, a width factor line or a
                       "!" draws its lines at their width by itself
+  --colours HOW       scheme (the scheme's colors, the default), path (a palette
+                      along the path, from its first line to its last) or depth
+                      (a palette by the nesting level of "[")
+  --palette NAME[:CYCLES]
+                      viridis (the default), rainbow or fade (the scheme's line
+                      color fading to red, or to fade:COLOR); CYCLES (1 to
+                      1000000) runs it through that many times
+  --background COLOR  the picture's background as #rrggbb or a name (black,
+                      white, red, ...), or none: a transparent PNG, an SVG or
+                      PDF without a background rectangle
   Views are written as PNG, SVG (sized in pixels) and PDF, into folders and to
   standard output too; SVG and PDF documents are written as the view is drawn.
   A view line "view = zoom Z center X,Y" (or "... anchor A") in FILE draws
@@ -137,7 +147,8 @@ Animations (explore views frame by frame, instead of a picture; need -o):
                       OUT.apng (animated PNG); the video's sides must be even
                       for WebM and MP4
   -o FOLDER/          the frames as PNG images FOLDER/frame-0001.png, ...
-  --size, --antialias and --aliased as for explore views; the lines are thin
+  --size, --antialias, --aliased, --colours, --palette and --background
+                      (not none) as for explore views; the lines are thin
 
   -h, --help          print this text
   -V, --version       print the version

@@ -1,6 +1,7 @@
 #include "cli/view_options.h"
 
 #include "cli/terminal_progress.h"
+#include "engine/ascii_case.h"
 #include "engine/drawing_area.h"
 #include "engine/explore_anchor.h"
 
@@ -134,6 +135,78 @@ DefinitionView DrawnView(const ViewOptions& view)
     return drawn;
 }
 
+std::string SetViewColours(ViewOptions& view, const std::string& value)
+{
+    const std::string lower = LowerAscii(value);
+    ViewColours colours = view.Colours();
+    if (lower == "scheme")
+        colours.by = LineColours::Scheme;
+    else if (lower == "path")
+        colours.by = LineColours::Path;
+    else if (lower == "depth")
+        colours.by = LineColours::Depth;
+    else
+        return "--colours takes scheme, path or depth: " + value;
+    view.colours = colours;
+    return {};
+}
+
+std::string SetViewPalette(ViewOptions& view, const std::string& value)
+{
+    const auto fault = [&value] {
+        return "--palette takes viridis, rainbow or fade, with :CYCLES (1 to "
+            + std::to_string(kMostPaletteCycles)
+            + "), and fade with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: " + value;
+    };
+    ViewColours colours = view.Colours();
+    const std::string_view text = value;
+    const auto colon = text.find(':');
+    const std::optional<PaletteName> palette = PaletteFromText(text.substr(0, colon));
+    if (!palette)
+        return fault();
+    colours.palette = *palette;
+    colours.cycles = 1;
+    bool cycled = false;
+    bool faded = false;
+    for (auto at = colon; at != std::string_view::npos;) {
+        const auto next = text.find(':', at + 1);
+        const std::string_view part = text.substr(at + 1, next - (at + 1));
+        at = next;
+        std::uint32_t cycles = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), cycles);
+        if (error == std::errc {} && end == part.data() + part.size() && !part.empty()) {
+            if (cycled || cycles < 1 || cycles > kMostPaletteCycles)
+                return fault();
+            colours.cycles = cycles;
+            cycled = true;
+            continue;
+        }
+        const std::optional<Colour> to = ColourFromText(part);
+        if (!to || faded || *palette != PaletteName::Fade)
+            return fault();
+        colours.fadeTo = *to;
+        faded = true;
+    }
+    view.colours = colours;
+    view.palette = true;
+    return {};
+}
+
+std::string SetViewBackground(ViewOptions& view, const std::string& value)
+{
+    if (LowerAscii(value) == "none") {
+        view.background = ViewBackground { ViewBackground::Kind::None };
+        return {};
+    }
+    const std::optional<Colour> colour = ColourFromText(value);
+    if (!colour)
+        return "--background takes a color as #rrggbb or a name (black, white, red, ...), or "
+               "none for a transparent picture: "
+            + value;
+    view.background = ViewBackground { ViewBackground::Kind::Chosen, *colour };
+    return {};
+}
+
 ViewOptions WithDefinitionView(ViewOptions view, const std::optional<DefinitionView>& line)
 {
     if (!line || view.whole)
@@ -200,6 +273,8 @@ ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const Fr
             { .view = shown,
                 .progress = report,
                 .rewriting = &rewriting,
+                .colours = view.Colours(),
+                .background = view.Background(),
                 .lineWidth = lineWidth ? ZoomedLineWidth(*lineWidth, shown, whole) : 0,
                 .anchor = anchor.address.empty() ? nullptr : &anchor },
             view.smoothing.value_or(Smoothing::Antialiased), info);

@@ -15,7 +15,8 @@
 namespace ramivex {
 
 // The renderer's explore views: --whole, --size WxH, --zoom Z, --center X,Y, --anchor A,
-// --antialias and --aliased. Any of them draws the final generation's ideal path (see
+// --antialias, --aliased, --colours scheme|path|depth, --palette NAME[:CYCLES] and
+// --background COLOUR|none. Any of them draws the final generation's ideal path (see
 // ExploreView) instead of the designed picture, as a PNG, SVG or PDF picture.
 struct ViewOptions {
     bool whole = false;
@@ -27,6 +28,10 @@ struct ViewOptions {
     // from the anchor's start, in fractions of the whole view's width and height.
     std::optional<std::vector<std::uint32_t>> anchor;
     std::optional<Smoothing> smoothing;
+    // --colours and --palette; the palette alone is kept in `colours` with `by` as given.
+    std::optional<ViewColours> colours;
+    bool palette = false; // --palette was given
+    std::optional<ViewBackground> background;
     // --line-width W: the first line's width in pixels of the whole view, its lines drawn at
     // their width.
     std::optional<double> lineWidth;
@@ -34,7 +39,16 @@ struct ViewOptions {
     // (WithDefinitionWidth); --line-width replaces it. Not a view option of its own.
     std::optional<double> definitionWidth;
 
-    bool Any() const { return whole || size || zoom || centre || anchor || smoothing || lineWidth; }
+    bool Any() const
+    {
+        return whole || size || zoom || centre || anchor || smoothing || lineWidth || colours
+            || background;
+    }
+
+    // The colours and background a view request takes.
+    ViewColours Colours() const { return colours.value_or(ViewColours {}); }
+
+    ViewBackground Background() const { return background.value_or(ViewBackground {}); }
 };
 
 // The values of --size, --zoom and --center: each sets its field of `view` from the text of
@@ -56,6 +70,13 @@ ViewOptions AnchorDeepView(const FractalJob& job, const Rewriting& rewriting, Vi
 
 // The view line of the view that `view` draws (the whole view for --whole).
 DefinitionView DrawnView(const ViewOptions& view);
+
+// --colours scheme|path|depth, --palette viridis|rainbow|fade[:CYCLES] (fade also
+// fade:COLOUR and fade:COLOUR:CYCLES), --background COLOUR|none (COLOUR as #rrggbb or a
+// name, see ColourFromText).
+std::string SetViewColours(ViewOptions& view, const std::string& value);
+std::string SetViewPalette(ViewOptions& view, const std::string& value);
+std::string SetViewBackground(ViewOptions& view, const std::string& value);
 
 // The options with the definition's view line, where it has one: --whole shows the whole view
 // instead, --zoom and --center replace the line's zoom and centre, and --size draws the line's

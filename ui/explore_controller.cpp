@@ -142,14 +142,14 @@ public:
             overviewView_ = WholeView(*target_.box, overviewSize_.width(), overviewSize_.height());
             // A whole view: its first line is as wide as the job's.
             return DrawExploreImage(overview_, target_.job, overviewView_, report, nullptr,
-                       target_.widths ? target_.job.lineWidth : 0)
+                       target_.widths ? target_.job.lineWidth : 0, target_.colours)
                 == DrawOutcome::Finished;
         }
         if (before_)
             before_(progress);
         if (ResolveView(target_, report) != DrawOutcome::Finished
             || DrawExploreImage(image_, target_.job, *target_.view, report, footprints_.get(),
-                   TargetLineWidth(target_), &target_.anchor)
+                   TargetLineWidth(target_), target_.colours, &target_.anchor)
                 != DrawOutcome::Finished)
             return false;
         // A line shows where a pixel is not of the background.
@@ -430,6 +430,7 @@ ExploreView ExploreController::Enter(const FractalJob& job)
     target_ = ExploreTarget {};
     target_.job = WithScheme(job);
     anchorStart_ = {};
+    target_.colours = colours ? colours() : ViewColours {};
     const QSize size = area_.DeviceRect().size();
     target_.width = size.width();
     target_.height = size.height();
@@ -445,9 +446,9 @@ ExploreView ExploreController::Enter(const FractalJob& job)
 
 FractalJob ExploreController::WithScheme(FractalJob job) const
 {
-    const ColourScheme colours = scheme();
-    job.drawColour = colours.drawColour;
-    job.backColour = colours.backColour;
+    const ColourScheme chosen = scheme();
+    job.drawColour = chosen.drawColour;
+    job.backColour = chosen.backColour;
     return job;
 }
 
@@ -507,6 +508,7 @@ void ExploreController::Recolour()
     if (!exploring_)
         return;
     target_.job = WithScheme(target_.job);
+    target_.colours = colours ? colours() : ViewColours {};
     Request(target_.view);
 }
 

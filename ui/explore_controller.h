@@ -40,6 +40,7 @@ struct ExploreTarget {
     int height = 0;
     // Lines at their width (View > Width from the Definition) instead of thin ones.
     bool widths = false;
+    ViewColours colours; // how the lines are coloured
 };
 
 // The width in pixels of the first line of the target's view where it draws lines at their
@@ -77,6 +78,8 @@ public:
     std::function<std::optional<FractalJob>()> drawnJob;
     // The colour scheme chosen now.
     std::function<ColourScheme()> scheme;
+    // How the views colour their lines now (View > Colours); by the scheme where not set.
+    std::function<ViewColours()> colours;
     // Runs whenever exploring starts or ends.
     std::function<void()> stateChanged;
     int progressDelayMs = 300;
@@ -133,7 +136,7 @@ public:
     // Back to the designed picture: the view being drawn is dropped.
     void Leave();
 
-    // Draws the view again in the scheme chosen now.
+    // Draws the view again in the scheme and the view colours chosen now.
     void Recolour();
 
     // Explores `job` from now on in the same view: the definition was edited. Does nothing

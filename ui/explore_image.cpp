@@ -20,7 +20,7 @@ constexpr int kMostBands = 8;
 // pixels, so the bands share it.
 DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
     const ProgressCallback& progress, FootprintStore* footprints, double lineWidth,
-    const ViewAnchor* anchor)
+    const ViewColours& colours, const ViewAnchor* anchor)
 {
     QImage drawn(view.width, view.height, QImage::Format_ARGB32_Premultiplied);
     if (drawn.isNull())
@@ -38,6 +38,7 @@ DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const Explore
     const ViewRequest request { .view = view,
         .footprints = footprints,
         .progress = progress,
+        .colours = colours,
         .lineWidth = lineWidth,
         .anchor = anchor };
     if (DrawViewBands(job, request, Smoothing::Antialiased, edges, threads, copy, {})

@@ -113,6 +113,38 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewOptionRefusal,
         RefusalCase { "fit_with_whole", { "--fit", "--whole", "-o", "{dir}/out.png", "{file}" },
             "--fit cannot be combined with the explore view options: a view fits the whole "
             "drawing by itself" },
+        RefusalCase { "colours_unknown", { "--colours", "height", "-o", "{dir}/out.png", "{file}" },
+            "--colours takes scheme, path or depth: height" },
+        RefusalCase { "palette_unknown",
+            { "--colours", "path", "--palette", "jet", "-o", "{dir}/out.png", "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: jet" },
+        RefusalCase { "palette_no_cycles",
+            { "--colours", "path", "--palette", "rainbow:0", "-o", "{dir}/out.png", "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: rainbow:0" },
+        RefusalCase { "palette_colour_for_a_rainbow",
+            { "--colours", "depth", "--palette", "rainbow:#ff0000", "-o", "{dir}/out.png",
+                "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: rainbow:#ff0000" },
+        RefusalCase { "palette_cycles_twice",
+            { "--colours", "depth", "--palette", "fade:2:3", "-o", "{dir}/out.png", "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: fade:2:3" },
+        RefusalCase { "palette_without_colours",
+            { "--palette", "rainbow", "-o", "{dir}/out.png", "{file}" },
+            "--palette needs --colours path or depth" },
+        RefusalCase { "palette_with_the_scheme",
+            { "--palette", "rainbow", "--colours", "scheme", "-o", "{dir}/out.png", "{file}" },
+            "--palette needs --colours path or depth" },
+        RefusalCase { "background_unknown",
+            { "--background", "#12345", "-o", "{dir}/out.png", "{file}" },
+            "--background takes a color as #rrggbb or a name (black, white, red, ...), or none "
+            "for a transparent picture: #12345" },
+        RefusalCase { "transparent_animation",
+            { "--animate", "grow", "--background", "none", "-o", "{dir}/", "{file}" },
+            "--background none is for pictures: the frames of an animation are opaque" },
         RefusalCase { "fit_with_zoom_into_a_folder",
             { "--zoom", "4", "-o", "{dir}/", "{file}", "--fit" },
             "--fit cannot be combined with the explore view options: a view fits the whole "
@@ -156,8 +188,37 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewFile,
         FileCase { "format_that_matches", { "--whole", "--format=pdf" }, "out.pdf", "%PDF-" },
         FileCase { "designed_pdf", {}, "out.pdf", "%PDF-" },
         FileCase { "view_on_a4", { "--whole", "--paper", "a4" }, "out.pdf", "%PDF-" },
-        FileCase { "designed_on_paper", { "--paper", "148x210" }, "out.pdf", "%PDF-" }),
+        FileCase { "designed_on_paper", { "--paper", "148x210" }, "out.pdf", "%PDF-" },
+        FileCase { "along_the_path", { "--colours", "path" }, "out.png", "\x89PNG" },
+        FileCase { "by_depth_in_rainbows", { "--colours=depth", "--palette=Rainbow:3" }, "out.svg",
+            "<?xml" },
+        FileCase {
+            "fading", { "--colours", "PATH", "--palette", "fade:#FF8800:2" }, "out.pdf", "%PDF-" },
+        FileCase { "background_chosen", { "--background", "Orange" }, "out.png", "\x89PNG" },
+        FileCase { "background_none", { "--background", "none" }, "out.svg", "<?xml" }),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The colour and background options at their start values draw the view as without them;
+// others change it, and without a background a PNG has alpha (colour type 6).
+TEST_F(ViewOptions, ColourOptionsAtTheirStartDrawAsWithout)
+{
+    WriteDefinition(kKoch);
+    const auto written = [&](std::vector<std::string> args) {
+        args.insert(args.end(), { "-o", "{dir}/out.png", "{file}" });
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.status, kExitOk) << result.err;
+        return ReadBack("out.png");
+    };
+    const std::string plain = written({ "--whole" });
+    EXPECT_EQ(written({ "--whole", "--colours", "scheme" }), plain);
+    EXPECT_EQ(written({ "--colours", "path", "--colours", "scheme" }), plain);
+    EXPECT_NE(written({ "--colours", "path" }), plain);
+    EXPECT_NE(written({ "--background", "red" }), plain);
+    const std::string transparent = written({ "--background", "none" });
+    ASSERT_GT(transparent.size(), 26u);
+    EXPECT_EQ(transparent[25], 6);
+    EXPECT_EQ(plain[25], 2);
+}
 
 // Views draw the ideal path from its own origin with unit steps: a definition without origin
 // and displacement lines draws without --x0, --y0 and --displacement, and values out of range

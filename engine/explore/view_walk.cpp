@@ -18,6 +18,13 @@ namespace ramivex {
 
 namespace {
 
+// What the colours along the path and by depth are measured against: how many lines the
+// final generation draws, and the deepest nesting level of "[" one of them lies at.
+struct PathExtent {
+    LineCount lines = 0;
+    std::int64_t deepest = 0;
+};
+
 // The widths in pixels of a view's lines by the number of "!" in force: the first line's
 // times the factor to that power, within 1 and kWidestLine; all 1 for a view of thin lines
 // (a first width of 0). A factor above 1 counts as 1: the more "!" in force, the thinner a
@@ -64,7 +71,8 @@ class ViewWalk {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
-        BranchRoom& room, std::optional<LineCount> lines, double lineWidth)
+        BranchRoom& room, std::optional<LineCount> lines, double lineWidth,
+        const ViewColours& colours = {}, const PathExtent& extent = {})
         : map_(map)
         , turtle_(job)
         , loan_(turtle_, room)
@@ -80,6 +88,8 @@ public:
         , variants_(std::any_of(job.symbolOf.begin() + 128, job.symbolOf.end(),
               [](const unsigned char symbol) { return symbol < 128; }))
         , widths_(lineWidth, job.widthFactor)
+        , colours_(colours)
+        , extent_(extent)
     {
     }
 
@@ -89,7 +99,8 @@ public:
             return LimitedSymbols(symbols, count);
         statistics.symbolsWalked += count;
         turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
-            Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
+            Draw(from, to, LineColour(turtle_.code, 1), false, widths_.Of(turtle_.thinning));
+            ++lineIndex_;
         });
         return progress_.Add(count);
     }
@@ -138,7 +149,8 @@ public:
         const bool dense = pieces_ && Dense(*summary, radius);
         // Footprints hold lines one pixel wide.
         const bool stampable
-            = (!turtle_.ColourMode() || summary->lastCode < 0) && widest <= 1 && Shallow(depth);
+            = (colours_.by != LineColours::Scheme || !turtle_.ColourMode() || summary->lastCode < 0)
+            && widest <= 1 && OneColour(*summary) && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary))
             return Pass(*summary);
@@ -161,9 +173,11 @@ public:
         const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
         const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
+        const Colour colour = SubtreeColour(code, *summary);
         turtle_.Pass(*summary);
+        AddLines(summary->lines);
         if (summary->hasLine)
-            Draw(from, to, code, dense, widest);
+            Draw(from, to, colour, dense, widest);
         return Count(summary->symbols);
     }
 
@@ -207,7 +221,8 @@ private:
                 --*linesLeft_;
             }
             turtle_.Walk(symbols + i, 1, [this](const Vector2& from, const Vector2& to) {
-                Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
+                Draw(from, to, LineColour(turtle_.code, 1), false, widths_.Of(turtle_.thinning));
+                ++lineIndex_;
             });
         }
         statistics.symbolsWalked += count;
@@ -217,8 +232,84 @@ private:
     GenerationMap::Enter Pass(const PathSummaries::Summary& summary)
     {
         turtle_.Pass(summary);
+        AddLines(summary.lines);
         return Count(summary.symbols);
     }
+
+    void AddLines(LineCount lines)
+    {
+        if (__builtin_add_overflow(lineIndex_, lines, &lineIndex_))
+            lineIndex_ = kMostLines;
+    }
+
+    // The colour of the next `lines` lines, the first in colour code `code`: by the scheme,
+    // or the palette's at their middle line along the path, or at the nesting level here.
+    Colour LineColour(std::int8_t code, LineCount lines)
+    {
+        switch (colours_.by) {
+        case LineColours::Scheme:
+            break;
+        case LineColours::Path: {
+            if (extent_.lines <= 1)
+                return PaletteColour(colours_, turtle_.ColourOf(-1), 0);
+            // The middle of lines i to i + n - 1, over the last line's index.
+            const auto middle = static_cast<long double>(lineIndex_)
+                + static_cast<long double>(lines - (lines != 0)) / 2;
+            return PaletteColour(colours_, turtle_.ColourOf(-1),
+                middle / static_cast<long double>(extent_.lines - 1));
+        }
+        case LineColours::Depth:
+            return DepthColour(turtle_.Nesting());
+        }
+        return turtle_.ColourOf(code);
+    }
+
+    // The colour of a subtree drawn as one line: by depth, that of the level its lines lie at
+    // on average.
+    Colour SubtreeColour(std::int8_t code, const PathSummaries::Summary& summary)
+    {
+        if (colours_.by != LineColours::Depth)
+            return LineColour(code, summary.lines);
+        return DepthColour(turtle_.Nesting() + static_cast<std::size_t>(MeanNesting(summary)));
+    }
+
+    // The palette's colour at nesting level `level`, kept per level.
+    Colour DepthColour(std::size_t level)
+    {
+        if (level < depthColours_.size())
+            return depthColours_[level];
+        if (extent_.deepest <= 0)
+            return PaletteColour(colours_, turtle_.ColourOf(-1), 0);
+        if (level >= kMostKeptLevels)
+            return PaletteColour(colours_, turtle_.ColourOf(-1),
+                static_cast<long double>(level) / static_cast<long double>(extent_.deepest));
+        while (depthColours_.size() <= level) {
+            const long double at = static_cast<long double>(depthColours_.size())
+                / static_cast<long double>(extent_.deepest);
+            depthColours_.push_back(PaletteColour(colours_, turtle_.ColourOf(-1), at));
+        }
+        return depthColours_[level];
+    }
+
+    // Whether the lines of a subtree that starts here take one colour, as a footprint
+    // stamps them: along the path where they span less than kStampSpan of a palette's
+    // run. By depth a subtree's footprint is stamped level by level (StampLevels).
+    bool OneColour(const PathSummaries::Summary& summary) const
+    {
+        switch (colours_.by) {
+        case LineColours::Scheme:
+            break;
+        case LineColours::Path:
+            return extent_.lines <= 1
+                || static_cast<long double>(summary.lines) * colours_.cycles
+                < kStampSpan * static_cast<long double>(extent_.lines - 1);
+        case LineColours::Depth:
+            break;
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kMostKeptLevels = 4096;
 
     GenerationMap::Enter Count(std::uint64_t symbols)
     {
@@ -227,7 +318,7 @@ private:
 
     // A line `width` pixels wide; `piece` when it stands for a subtree below the detail,
     // which may go to the sink's pieces.
-    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece, double width)
+    void Draw(const Vector2& from, const Vector2& to, Colour colour, bool piece, double width)
     {
         const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
         const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
@@ -243,14 +334,14 @@ private:
         const double length = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
         if (pieces_ && (piece ? length < 1 : length < kTinyLine))
             if (PieceMask* mask = sink_.Pieces()) {
-                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code), width);
+                mask->Line(x1, y1, x2, y2, colour, width);
                 return;
             }
         if (width != sinkWidth_) {
             sink_.SetLineWidth(width);
             sinkWidth_ = width;
         }
-        sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+        sink_.Line(x1, y1, x2, y2, colour);
     }
 
     // Whether the subtree, `radius` pixels across, holds so many steps that its lines fill
@@ -304,6 +395,8 @@ private:
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
             return false;
+        if (colours_.by == LineColours::Depth && summary.nesting > 0)
+            return StampLevels(*mask, symbol, depth, summary);
         const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
         const auto found = footprints_.find(key);
         if (found == footprints_.end()) {
@@ -332,7 +425,40 @@ private:
         const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
         ++statistics.subtreesStamped;
         mask->Stamp(footprint.bits, static_cast<int>(x) + footprint.left,
-            static_cast<int>(y) + footprint.top, turtle_.ColourOf(turtle_.code));
+            static_cast<int>(y) + footprint.top, LineColour(turtle_.code, summary.lines));
+        return true;
+    }
+
+    // Stamps a subtree coloured by depth level by level, each level's samples (those its
+    // lines are the last to cover) in its colour, as Stamp does.
+    bool StampLevels(PieceMask& mask, unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary)
+    {
+        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
+        const auto found = levelFootprints_.find(key);
+        if (found == levelFootprints_.end()) {
+            if (levelFootprints_.size() < kMostKeys)
+                levelFootprints_.emplace(key, nullptr);
+            return false;
+        }
+        if (found->second == nullptr) {
+            if (used_ >= kMostFootprints)
+                return false;
+            madeLevels_.push_back(std::make_unique<std::vector<LevelFootprint>>(
+                maker_.LevelSamples(symbol, depth, summary, turtle_.heading, turtle_.Stack())));
+            found->second = madeLevels_.back().get();
+            ++used_;
+        }
+
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
+        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
+        ++statistics.subtreesStamped;
+        const std::size_t base = turtle_.Nesting();
+        for (const LevelFootprint& level : *found->second)
+            mask.Stamp(level.footprint.bits, static_cast<int>(x) + level.footprint.left,
+                static_cast<int>(y) + level.footprint.top,
+                DepthColour(base + static_cast<std::size_t>(level.level)));
         return true;
     }
 
@@ -372,6 +498,10 @@ private:
     std::unordered_map<FootprintKey, Met, FootprintKeyHash> footprints_;
     std::size_t used_ = 0; // footprints stamped from
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
+    // The same per level, for subtrees coloured by depth: made by this walk, not shared.
+    std::unordered_map<FootprintKey, const std::vector<LevelFootprint>*, FootprintKeyHash>
+        levelFootprints_;
+    std::vector<std::unique_ptr<std::vector<LevelFootprint>>> madeLevels_;
     // Per depth below kDeepestExplored, whether subtrees that deep are stamped (Shallow).
     std::unordered_map<std::int32_t, bool> shallow_;
     SymbolRoles roles_;
@@ -380,6 +510,10 @@ private:
     bool variants_; // the symbols come in variants: byte codes of random rules
     LineWidths widths_;
     double sinkWidth_ = 1; // the width the sink draws at
+    ViewColours colours_;
+    PathExtent extent_;
+    LineCount lineIndex_ = 0; // of the next line along the path
+    std::vector<Colour> depthColours_; // per nesting level, from 0
 };
 
 // Counts the lines of the final generation, passing every balanced subtree by its summary.
@@ -395,8 +529,20 @@ public:
     bool Symbols(const char* symbols, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i)
-            if (roles_.Of(symbols[i]) == SymbolRole::Step)
+            switch (roles_.Of(symbols[i])) {
+            case SymbolRole::Step:
                 Add(1);
+                deepest = std::max(deepest, level_);
+                break;
+            case SymbolRole::Push:
+                ++level_;
+                break;
+            case SymbolRole::Pop:
+                level_ -= level_ > 0; // a "]" without a "[" brings nothing back
+                break;
+            default:
+                break;
+            }
         return progress_.Add(count);
     }
 
@@ -406,6 +552,8 @@ public:
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
         Add(summary->lines);
+        if (summary->hasLine)
+            deepest = std::max(deepest, level_ + summary->nesting);
         return progress_.Add(summary->symbols) ? GenerationMap::Enter::Passed
                                                : GenerationMap::Enter::Stop;
     }
@@ -413,6 +561,7 @@ public:
     bool Finish(std::uint64_t length) const { return progress_.Finish(length); }
 
     LineCount lines = 0;
+    std::int64_t deepest = 0; // the deepest nesting level of a line
 
 private:
     void Add(LineCount more)
@@ -424,6 +573,7 @@ private:
     PathSummaries summaries_;
     SymbolRoles roles_;
     ProgressCount progress_;
+    std::int64_t level_ = 0;
 };
 
 } // namespace
@@ -439,9 +589,21 @@ DrawOutcome DrawView(
     if (!rewriting.Fits())
         return DrawOutcome::Finished;
     const GenerationMap& map = rewriting.Map();
+    // Colours along the path and by depth are measured against the whole generation: its
+    // lines counted first, from the summaries where they are balanced. That count hears a
+    // cancel, and reports no symbols done.
+    PathExtent extent;
+    if (request.colours.by != LineColours::Scheme) {
+        const ProgressCallback hearCancel
+            = [&request](std::uint64_t) { return !request.progress || request.progress(0); };
+        LineWalk lines(map, job, hearCancel);
+        if (!ExploreGeneration(map, job.iterations, lines))
+            return DrawOutcome::Cancelled;
+        extent = { lines.lines, lines.deepest };
+    }
     ViewWalk walk(map, job, request.view, sink, request.progress,
         request.detail == ViewDetail::LevelOfDetail, request.footprints, rewriting.Branches(),
-        request.lines, request.lineWidth);
+        request.lines, request.lineWidth, request.colours, extent);
     if (!walk.InRange(map, job))
         return walk.Finish(rewriting.Length()) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
     if (request.anchor != nullptr && !request.anchor->address.empty()) {
