@@ -9,10 +9,13 @@
 //            and of its fixed twin: the same file without its seed line (only the first rule
 //            of a letter acts)
 //
+// Then Google Benchmark rows, in this process: DesignedPair/<sample> draws the designed
+// picture of the random sample and of its fixed twin in turn, each from its definition (the
+// job and the rewriting state made anew, as Draw makes them), and reports the microseconds
+// of each and their ratio. Arguments that begin with --benchmark_ run these rows alone.
+//
 // Goals: the whole view under 200 ms and 128 MB; the poster under 2 s; each designed picture
-// within 1.5 times its twin's time. The designed pictures take about a millisecond here, most
-// of it building the rewriting state of 64 variants; a whole run of the renderer, which also
-// starts the process and writes the PNG, takes about 1.1 times its twin's.
+// within 1.5 times its twin's time.
 
 #include "bench/child_timing.h"
 #include "canvas/view_picture.h"
@@ -23,12 +26,14 @@
 #include "raster/bitmap.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ramivex {
@@ -51,6 +56,7 @@ FractalDefinition Sample(const std::string& name)
 using bench::Best;
 using bench::CountingBuffer;
 using bench::Result;
+using bench::Seconds;
 
 ExploreView Whole(const FractalJob& job, int width, int height)
 {
@@ -71,12 +77,44 @@ void DrawDesigned(const FractalDefinition& definition, int times)
         DrawFractal(bitmap, job, {});
 }
 
-} // namespace
-} // namespace ramivex
-
-int main()
+// The designed picture of `definition` at its own start point and step length, its job made
+// from the definition as Draw makes it.
+void DrawDesignedOnce(const FractalDefinition& definition, Bitmap& bitmap)
 {
-    using namespace ramivex;
+    const DrawingData data
+        = CheckDrawingData(*definition.originX, *definition.originY, *definition.displacement);
+    DrawFractal(
+        bitmap, JobOf(definition, data.x0, data.y0, data.displacement, { kBlack, kBlack }), {});
+}
+
+// The random sample `name` and its fixed twin, drawn in turn: the row's time is the pair's,
+// the counters each one's and the ratio.
+void DesignedPair(benchmark::State& state, const char* name)
+{
+    const FractalDefinition random = Sample(name);
+    FractalDefinition twin = random;
+    twin.seed.reset();
+    Bitmap bitmap(kDrawingWidth, kDrawingHeight);
+    double randomSeconds = 0;
+    double twinSeconds = 0;
+    for (auto _ : state) {
+        randomSeconds += Seconds([&] { DrawDesignedOnce(random, bitmap); });
+        twinSeconds += Seconds([&] { DrawDesignedOnce(twin, bitmap); });
+        benchmark::DoNotOptimize(bitmap);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["random_us"] = randomSeconds / runs * 1e6;
+    state.counters["twin_us"] = twinSeconds / runs * 1e6;
+    state.counters["ratio"] = randomSeconds / twinSeconds;
+}
+
+BENCHMARK_CAPTURE(DesignedPair, random_bush, "random-bush")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DesignedPair, random_weed, "random-weed")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DesignedPair, random_tree, "random-tree")->Unit(benchmark::kMicrosecond);
+
+// The table of the measurements above, each in a process of its own.
+void PrintTable()
+{
     FractalDefinition bush = Sample("random-bush");
     while (GenerationLength(JobOf(bush).axiom, JobOf(bush).rules, bush.iterations)
         < 1'000'000'000'000ull)
@@ -135,5 +173,20 @@ int main()
             (std::string("designed ") + name + ", fixed twin").c_str(), fixed.seconds / kTimes,
             fixed.peakMegabytes, seeded.seconds / fixed.seconds);
     }
+}
+
+} // namespace
+} // namespace ramivex
+
+int main(int argc, char** argv)
+{
+    bool rowsAlone = false;
+    for (int i = 1; i < argc; ++i)
+        rowsAlone = rowsAlone || std::string_view(argv[i]).starts_with("--benchmark_");
+    if (!rowsAlone)
+        ramivex::PrintTable();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

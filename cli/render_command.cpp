@@ -502,7 +502,14 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
     // otherwise in the Draw button's place, after the start point and step length.
     std::optional<Rewriting> rewriting;
     const DefinitionError built = BuildRewriting(definition, rewriting,
-        request.expand ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw);
+        request.expand ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw, [&environment] {
+            return environment.interrupted == nullptr
+                || !environment.interrupted->load(std::memory_order_relaxed);
+        });
+    // A signal while the state was built: nothing was written.
+    if (rewriting && rewriting->Stopped())
+        return ReportInterrupted(
+            request.output != OutputKind::None && !target.standardOutput ? target.path : "", err);
     if (request.fit) {
         if (built.IsError())
             return ReportFault(file, built, err);

@@ -26,14 +26,16 @@ DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const Rewriti
     return result;
 }
 
-DefinitionError BuildRewriting(
-    const FractalDefinition& definition, std::optional<Rewriting>& rewriting, Rewriting::Use use)
+DefinitionError BuildRewriting(const FractalDefinition& definition,
+    std::optional<Rewriting>& rewriting, Rewriting::Use use, const std::function<bool()>& goOn)
 {
     rewriting.reset();
     DefinitionError fault;
     try {
         const FractalJob job = JobOf(definition);
-        rewriting.emplace(job, use);
+        rewriting.emplace(job, use, true, goOn);
+        if (rewriting->Stopped())
+            return {};
         fault = rewriting->Budget();
         if (fault.IsError())
             fault.line = definition.iterationsLine;

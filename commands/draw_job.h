@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -38,8 +39,11 @@ DrawResult DrawJob(DrawingSurface& surface, const FractalJob& job, const Rewriti
 // the iterations line, or memory that ran out while the state was built (of no line).
 // `rewriting` holds a state only when there is no fault. Draw, Fit, the drawing that follows
 // the typing and the renderer all build their state here.
+// With `goOn` the building may be stopped (Rewriting's goOn): a stopped state is kept, with
+// no fault, for the caller to see that it Stopped.
 DefinitionError BuildRewriting(const FractalDefinition& definition,
-    std::optional<Rewriting>& rewriting, Rewriting::Use use = Rewriting::Use::Draw);
+    std::optional<Rewriting>& rewriting, Rewriting::Use use = Rewriting::Use::Draw,
+    const std::function<bool()>& goOn = {});
 
 // What Draw makes of a read definition and the texts of the three boxes: the first fault,
 // or the start point and step length to draw with, and `rewriting` built for the drawing.

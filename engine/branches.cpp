@@ -1,9 +1,11 @@
 #include "engine/branches.h"
 
 #include "engine/internal/generation_map.h"
+#include "engine/internal/stop_check.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -44,9 +46,14 @@ Matrix Product(const Matrix& a, const Matrix& b)
 std::vector<std::int64_t> Apply(const Matrix& a, const std::vector<std::int64_t>& v)
 {
     std::vector<std::int64_t> result(v.size(), kNone);
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::int64_t* const row = a[i].data();
+        std::int64_t most = kNone;
         for (std::size_t j = 0; j < v.size(); ++j)
-            result[i] = std::max(result[i], Plus(a[i][j], v[j]));
+            if (row[j] != kNone)
+                most = std::max(most, Plus(row[j], v[j]));
+        result[i] = most;
+    }
     return result;
 }
 
@@ -108,7 +115,7 @@ std::uint64_t BranchNesting(std::string_view symbols, const SymbolRoles& roles)
 }
 
 std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
-    std::int32_t iterations, const SymbolRoles& roles)
+    std::int32_t iterations, const SymbolRoles& roles, StopCheck* stop)
 {
     const std::vector<unsigned char>& reachable = map.Reachable();
     if (iterations <= 0
@@ -125,28 +132,71 @@ std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
     std::array<std::size_t, 256> index {};
     for (std::size_t i = 0; i < reachable.size(); ++i)
         index[reachable[i]] = i;
-    Matrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
-    step[constant][constant] = 0;
+
+    // The step's entries that are not kNone (row, column, value): a few children per symbol.
+    // A symbol's row is worked out in `row`, whose columns set are listed in `set`.
+    struct Entry {
+        std::size_t row;
+        std::size_t column;
+        std::int64_t value;
+    };
+
+    std::vector<Entry> entries;
+    std::vector<std::int64_t> row(constant + 1, kNone);
+    std::vector<std::size_t> set;
+    const auto raise = [&row, &set](std::size_t j, std::int64_t value) {
+        std::int64_t& entry = row[j];
+        if (entry == kNone)
+            set.push_back(j);
+        if (value > entry)
+            entry = value;
+    };
+    // An expansion may be tens of millions of symbols long: the stop check is asked once per
+    // block of them, a unit for 16.
+    constexpr std::size_t kBlock = std::size_t { 1 } << 16;
     for (std::size_t i = 0; i < reachable.size(); ++i) {
-        step[i][constant] = 0;
-        if (IsBranch(static_cast<char>(reachable[i]), roles))
-            continue;
-        std::int64_t open = 0;
-        for (const char child : map.Expansion(reachable[i])) {
-            if (!IsBranch(child, roles)) {
-                std::int64_t& entry = step[i][index[static_cast<unsigned char>(child)]];
-                entry = std::max(entry, open);
+        raise(constant, 0);
+        if (!IsBranch(static_cast<char>(reachable[i]), roles)) {
+            std::int64_t open = 0;
+            const std::string_view expansion = map.Expansion(reachable[i]);
+            for (std::size_t k = 0; k < expansion.size(); ++k) {
+                if (k % kBlock == 0 && stop != nullptr && !stop->Tick(kBlock / 16))
+                    return 0;
+                const char child = expansion[k];
+                if (!IsBranch(child, roles))
+                    raise(index[static_cast<unsigned char>(child)], open);
+                open += Change(child, roles);
+                raise(constant, open);
             }
-            open += Change(child, roles);
-            step[i][constant] = std::max(step[i][constant], open);
         }
+        for (const std::size_t j : set) {
+            entries.push_back({ i, j, row[j] });
+            row[j] = kNone;
+        }
+        set.clear();
     }
+    entries.push_back({ constant, constant, 0 });
     std::vector<std::int64_t> deepest(constant + 1, 0);
-    for (auto power = static_cast<std::uint32_t>(iterations); power != 0; power >>= 1) {
-        if (power & 1)
-            deepest = Apply(step, deepest);
-        if (power > 1)
-            step = Product(step, step);
+    // A few generations cost less applied one by one (a matrix times a vector each) than by
+    // squaring (a matrix times a matrix each); both give the same depth.
+    if (static_cast<std::uint64_t>(iterations) <= constant + 1) {
+        for (std::int32_t g = 0; g < iterations; ++g) {
+            std::vector<std::int64_t> next(deepest.size(), kNone);
+            for (const Entry& entry : entries)
+                next[entry.row]
+                    = std::max(next[entry.row], Plus(entry.value, deepest[entry.column]));
+            deepest = std::move(next);
+        }
+    } else {
+        Matrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
+        for (const Entry& entry : entries)
+            step[entry.row][entry.column] = entry.value;
+        for (auto power = static_cast<std::uint32_t>(iterations); power != 0; power >>= 1) {
+            if (power & 1)
+                deepest = Apply(step, deepest);
+            if (power > 1)
+                step = Product(step, step);
+        }
     }
 
     std::int64_t open = 0;

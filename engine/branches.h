@@ -15,6 +15,7 @@
 namespace ramivex {
 
 class GenerationMap;
+class StopCheck;
 
 // Branches: "[" saves the turtle's state, the matching "]" brings it back and moves the pen
 // there without drawing. Both symbols are their own expansion, and every rule's
@@ -214,7 +215,9 @@ std::uint64_t BranchNesting(
 // generation: exact when the axiom and the expansions are balanced, and within the range of
 // 64 bits (saturating at 2^62). Needs a map whose expansions were built (one that fits).
 // `roles` say which bytes open (Push) and close (Pop) a branch.
+// `stop`, when given, is ticked as the expansions are read; once it says stop the answer is 0.
 std::uint64_t BranchNesting(const GenerationMap& map, std::string_view axiom,
-    std::int32_t iterations, const SymbolRoles& roles = SymbolRoles::Default());
+    std::int32_t iterations, const SymbolRoles& roles = SymbolRoles::Default(),
+    StopCheck* stop = nullptr);
 
 } // namespace ramivex

@@ -3,30 +3,36 @@
 #include "engine/branches.h"
 #include "engine/internal/generation_map.h"
 #include "engine/internal/saturating.h"
+#include "engine/internal/stop_check.h"
 
 #include <algorithm>
 
 namespace ramivex {
 
 Rewriting::Rewriting(const std::string& axiom, const TRules& rules, std::int32_t iterations,
-    Use use, bool reserve, const SymbolRoles& roles)
-    : map_(std::make_unique<GenerationMap>(axiom, rules, iterations,
-        use == Use::Draw ? GenerationMap::Tail::UntilLastLine : GenerationMap::Tail::Whole, roles))
-    , iterations_(iterations)
+    Use use, bool reserve, const SymbolRoles& roles, const std::function<bool()>& goOn)
+    : iterations_(iterations)
     , use_(use)
     , axiomBytes_(axiom.size())
 {
+    StopCheck stop(goOn);
+    map_ = std::make_unique<GenerationMap>(axiom, rules, iterations,
+        use == Use::Draw ? GenerationMap::Tail::UntilLastLine : GenerationMap::Tail::Whole, roles,
+        &stop);
     // Besides the rewriting state, the drawing holds the axiom's copies and the states that
     // the deepest nesting of branches saves at once, also where nothing is rewritten.
     if (map_->Fits()) {
-        nesting_ = BranchNesting(*map_, axiom, iterations, roles);
+        nesting_ = BranchNesting(*map_, axiom, iterations, roles, &stop);
+        if (stop.Stopped())
+            nesting_ = 0;
         const std::uint64_t held
             = SaturatingAdd(map_->MemoryNeeded(), SaturatingMultiply(axiom.size(), kAxiomCopies));
         const std::uint64_t budget = GenerationMap::kMemoryBudget;
-        fits_ = held <= budget && nesting_ <= (budget - held) / kBytesPerBranch;
+        fits_ = !stop.Stopped() && held <= budget && nesting_ <= (budget - held) / kBytesPerBranch;
         if (fits_)
             memoryNeeded_ = held + nesting_ * kBytesPerBranch;
     }
+    stopped_ = stop.Stopped();
     if (reserve && fits_) {
         map_->ReserveCursors();
         branches_ = BranchRoom(nesting_ * kBytesPerBranch);
@@ -98,8 +104,9 @@ std::uint64_t Rewriting::Length() const
     return length_;
 }
 
-Rewriting::Rewriting(const FractalJob& job, Use use, bool reserve)
-    : Rewriting(job.axiom, job.rules, job.iterations, use, reserve, job.roles)
+Rewriting::Rewriting(
+    const FractalJob& job, Use use, bool reserve, const std::function<bool()>& goOn)
+    : Rewriting(job.axiom, job.rules, job.iterations, use, reserve, job.roles, goOn)
 {
     ShowAs(job.symbolOf);
 }

@@ -116,13 +116,16 @@ public:
 
     // Without `reserve` the cursors are left to the drawing itself to reserve: for the
     // budget and the counts alone. `roles` say which bytes draw a line and which open and
-    // close branches.
+    // close branches. `goOn`, when given, is asked now and then while the state is built
+    // (expansions may hold tens of millions of symbols, a few hundred milliseconds of work);
+    // once it returns false the building stops: the state is Stopped and does not fit.
     Rewriting(const std::string& axiom, const TRules& rules, std::int32_t iterations,
-        Use use = Use::Draw, bool reserve = true,
-        const SymbolRoles& roles = SymbolRoles::Default());
+        Use use = Use::Draw, bool reserve = true, const SymbolRoles& roles = SymbolRoles::Default(),
+        const std::function<bool()>& goOn = {});
 
     // The rewriting of `job`: its axiom, rules, iterations and roles, shown as its symbolOf.
-    explicit Rewriting(const FractalJob& job, Use use = Use::Draw, bool reserve = true);
+    explicit Rewriting(const FractalJob& job, Use use = Use::Draw, bool reserve = true,
+        const std::function<bool()>& goOn = {});
     Rewriting(Rewriting&&) noexcept;
     Rewriting& operator=(Rewriting&&) noexcept;
     ~Rewriting();
@@ -132,6 +135,9 @@ public:
 
     // False when the budget is exceeded: nothing is drawn or expanded then.
     bool Fits() const { return fits_; }
+
+    // True when `goOn` stopped the building (Fits is false then, whatever the budget).
+    bool Stopped() const { return stopped_; }
 
     // The bytes that drawing the generation needs: the map's (its drawing allowance included,
     // also at 0 iterations), kAxiomCopies bytes per symbol of the axiom, and kBytesPerBranch
@@ -175,6 +181,7 @@ private:
     std::int32_t iterations_;
     Use use_;
     bool fits_ = false;
+    bool stopped_ = false;
     std::uint64_t memoryNeeded_ = UINT64_MAX;
     std::uint64_t nesting_ = 0;
     std::uint64_t axiomBytes_ = 0;

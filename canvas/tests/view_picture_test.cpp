@@ -346,6 +346,29 @@ TEST(ViewPicture, AntialiasedViewsCoverAsTheExactPath)
         }
 }
 
+// Random rules: whole views of a seeded bush deep enough for its twigs (each one of 64
+// variants, so most come again only a few times) to be stamped from footprints or drawn as
+// usual cover each pixel as the exact union of the path's lines does: none off by more than
+// 48 levels, and at most one in ten thousand by more than 32.
+TEST(ViewPicture, RandomViewsCoverAsTheExactPath)
+{
+    FractalJob bush { 0, 0, 0, 0, "[--X][-X][X][+X][++X]",
+        { { "\"F[+X]F[-X]+X\"", "X", "F[+X]F[-X]+X" }, { "\"F[-X]F[+X]-X\"", "X", "F[-X]F[+X]-X" },
+            { "\"F[+X][-X]FX\"", "X", "F[+X][-X]FX" }, { "\"FF\"", "F", "FF" } },
+        20.0, kWhite, kBlack, 90.0 };
+    bush = WithRandomRules(bush, 1, {});
+    for (const int iterations : { 7, 8 }) {
+        SCOPED_TRACE(iterations);
+        bush.iterations = iterations;
+        const ExploreView view = Whole(bush, 400, 260);
+        ViewImage image(view.width, view.height);
+        DrawViewImage(image, bush, { .view = view }, Smoothing::Antialiased);
+        EXPECT_EQ(testing::PixelsOffTheExactCoverage(bush, view, image, 48), 0u);
+        EXPECT_LE(testing::PixelsOffTheExactCoverage(bush, view, image, 32),
+            static_cast<std::uint64_t>(view.width * view.height / 10000));
+    }
+}
+
 // A line the path draws again looks as the line drawn once, in both details: the pixels of
 // each path here are within a level of those of its line drawn once, in the view of that
 // line at a heading that covers pixels in part. Drawn one by one, the second stroke over

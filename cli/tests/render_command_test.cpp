@@ -344,6 +344,15 @@ TEST_F(RenderCommand, SummaryReportsTheSeed)
     EXPECT_EQ(Run({ "{file}" }).out, Expand("{file}: iterations 1, symbols 8, lines 4, seed 2\n"));
     EXPECT_EQ(Run({ "--seed", "1", "{file}" }).out,
         Expand("{file}: iterations 1, symbols 8, lines 5, seed 1\n"));
+    // F itself takes one of two rules: every variant of F is a line (as many as the F of
+    // --expand).
+    WriteDefinition(
+        { "origin = (1,2)", "displacement = 5", "axiom = \"F\"", "rules = {\"F\":\"F+F\",",
+            "\"F\":\"F-F-F\"}", "iterations = 3", "angle = 90", "seed = 7" });
+    EXPECT_EQ(
+        Run({ "{file}" }).out, Expand("{file}: iterations 3, symbols 29, lines 15, seed 7\n"));
+    EXPECT_EQ(Run({ "--seed", "8", "{file}" }).out,
+        Expand("{file}: iterations 3, symbols 41, lines 21, seed 8\n"));
 }
 
 std::string BytesOf(const fs::path& path)

@@ -85,6 +85,8 @@ public:
         , maker_(map, summaries_, job, view.scale)
         , roles_(job.roles)
         , linesLeft_(lines)
+        , variants_(std::any_of(job.symbolOf.begin() + 128, job.symbolOf.end(),
+              [](const unsigned char symbol) { return symbol < 128; }))
         , widths_(lineWidth, job.widthFactor)
         , colours_(colours)
         , extent_(extent)
@@ -400,9 +402,9 @@ private:
     // The square of a sample's side.
     static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
 
-    // Stamps the subtree that starts here from its footprint; false where it has none: the
-    // first time a subtree is met it is drawn as usual, the second time its footprint is
-    // made, and past kMostFootprints no more are.
+    // Stamps the subtree that starts here from its footprint; false where it has none: a
+    // subtree is drawn as usual until it has been met MeetingsBeforeFootprint times, the
+    // next time its footprint is made, and past kMostFootprints no more are.
     bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
     {
         PieceMask* mask = sink_.Pieces();
@@ -414,23 +416,25 @@ private:
         const auto found = footprints_.find(key);
         if (found == footprints_.end()) {
             if (footprints_.size() < kMostKeys)
-                footprints_.emplace(key, nullptr);
+                footprints_.emplace(key, Met {});
             return false;
         }
-        if (found->second == nullptr) {
-            if (used_ >= kMostFootprints)
+        Met& met = found->second;
+        if (met.footprint == nullptr) {
+            if (++met.times < MeetingsBeforeFootprint(summary.radius * view_.scale)
+                || used_ >= kMostFootprints)
                 return false;
             const auto make = [&] {
                 return maker_.Samples(symbol, depth, summary, turtle_.heading, turtle_.Stack());
             };
-            found->second = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
-            if (found->second == nullptr) {
+            met.footprint = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
+            if (met.footprint == nullptr) {
                 made_.push_back(std::make_unique<Footprint>(make()));
-                found->second = made_.back().get();
+                met.footprint = made_.back().get();
             }
             ++used_;
         }
-        const Footprint& footprint = *found->second;
+        const Footprint& footprint = *met.footprint;
         constexpr Coordinate kSamples = SampleBits::kSamples;
         const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
         const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
@@ -473,8 +477,27 @@ private:
         return true;
     }
 
+    // How often a subtree `radius` pixels across is met and drawn as usual before its
+    // footprint is made. Once, where the rules are fixed: a subtree that comes again comes
+    // again at nearly every place its symbol stands. With random rules a subtree is one of
+    // the variants of its symbol, and met again far less often, while making its footprint
+    // walks it down to a sample at a cost that grows with its area, and a stamp saves little
+    // more than stamping its children: there a subtree over a pixel across is met its radius
+    // squared times (at most 64 below kStampPixels).
+    std::uint32_t MeetingsBeforeFootprint(Coordinate radius) const
+    {
+        return !variants_ || radius <= 1 ? 1
+                                         : static_cast<std::uint32_t>(std::ceil(radius * radius));
+    }
+
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
     static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
+
+    // How often a subtree was met, and its footprint once made.
+    struct Met {
+        const Footprint* footprint = nullptr;
+        std::uint32_t times = 0;
+    };
 
     const GenerationMap& map_;
     PathTurtle turtle_;
@@ -486,8 +509,8 @@ private:
     bool pieces_;
     FootprintStore::Shelf* shelf_; // where footprints are shared, if anywhere
     FootprintMaker maker_;
-    // Per subtree and heading: null when met once, else its footprint.
-    std::unordered_map<FootprintKey, const Footprint*, FootprintKeyHash> footprints_;
+    // Per subtree and heading: its meetings and footprint.
+    std::unordered_map<FootprintKey, Met, FootprintKeyHash> footprints_;
     std::size_t used_ = 0; // footprints stamped from
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
     // The same per level, for subtrees coloured by depth: made by this walk, not shared.
@@ -499,6 +522,7 @@ private:
     SymbolRoles roles_;
     std::optional<LineCount> linesLeft_; // where only so many lines more are drawn
     bool reachedLimit_ = false;
+    bool variants_; // the symbols come in variants: byte codes of random rules
     LineWidths widths_;
     double sinkWidth_ = 1; // the width the sink draws at
     ViewColours colours_;

@@ -99,7 +99,7 @@ class TurnsOnly {
 public:
     // `children[s]`: the symbols of the expansion of s, each with how often it occurs.
     TurnsOnly(const GenerationMap& map, Turtle::PassingView passing,
-        const std::array<std::vector<std::pair<unsigned char, std::uint64_t>>, 256>& children)
+        const std::array<GenerationMap::Children, 256>& children)
         : passing_(passing)
     {
         const SymbolRoles& roles = passing.Roles();
@@ -384,7 +384,7 @@ public:
     // `folding`: the surface and the colours are such that a subtree entered again from the
     // same state may be passed (Bitmap in one colour).
     Passer(const GenerationMap& map, Turtle& turtle, WalkingSink& sink, int width, int height,
-        std::uint64_t worthPassing, bool folding)
+        std::uint64_t worthPassing, bool folding, std::uint64_t length)
         : map_(map)
         , turtle_(turtle)
         , passing_(turtle.Passing())
@@ -395,17 +395,11 @@ public:
         , height_(height)
         , worthPassing_(worthPassing)
         , folding_(folding)
+        , fixedWork_(std::min(kFixedWork, length / kFixedShare))
     {
         counts_.emplace_back().fill(1);
-        for (const unsigned char reachable : map_.Reachable()) {
-            std::array<std::uint64_t, 256> occurrences {};
-            for (const char child : map_.Expansion(reachable))
-                ++occurrences[static_cast<unsigned char>(child)];
-            for (std::size_t child = 0; child < occurrences.size(); ++child)
-                if (occurrences[child] != 0)
-                    children_[reachable].push_back(
-                        { static_cast<unsigned char>(child), occurrences[child] });
-        }
+        for (const unsigned char reachable : map_.Reachable())
+            children_[reachable] = map_.ChildrenOf(reachable);
         turnsOnly_.emplace(map_, passing_, children_);
         // Below this depth no subtree is long enough to be worth asking about; most calls
         // come from there, so they return after one comparison.
@@ -432,7 +426,7 @@ public:
         // Working out summaries may cost a small part of the walk, the subtree asked about
         // counted in (walked when it cannot be passed), besides a fixed amount.
         const std::uint64_t walked = sink_.Done() - sink_.Passed();
-        const std::uint64_t limit = kFixedWork + SaturatingAdd(walked, count) / kWorkShare;
+        const std::uint64_t limit = fixedWork_ + SaturatingAdd(walked, count) / kWorkShare;
         const std::uint64_t spent = summaries_.Work();
         if (spent >= limit)
             return Enter::Yes;
@@ -510,7 +504,11 @@ private:
     // One unit of summary work, a symbol of an expansion composed, costs about as much as
     // walking a few symbols: this keeps the work below a few percent of the walk.
     static constexpr std::uint64_t kWorkShare = 256;
+    // Besides, a fixed amount, but never more than a small share of the whole drawing: a
+    // drawing of a few ten thousand symbols is walked in less time than its summaries take
+    // (with random rules, the summaries of 64 variants of each symbol).
     static constexpr std::uint64_t kFixedWork = std::uint64_t { 1 } << 16;
+    static constexpr std::uint64_t kFixedShare = 64;
 
     // The length of generation `depth` of `symbol`; the table grows as deeper subtrees come.
     std::uint64_t Count(unsigned char symbol, std::int32_t depth)
@@ -552,10 +550,11 @@ private:
     std::int64_t height_;
     std::uint64_t worthPassing_;
     bool folding_;
+    std::uint64_t fixedWork_;
     EnteredStates entered_;
     std::vector<std::array<std::uint64_t, 256>> counts_;
     // The symbols of each reachable symbol's expansion, each with how often it occurs there.
-    std::array<std::vector<std::pair<unsigned char, std::uint64_t>>, 256> children_;
+    std::array<GenerationMap::Children, 256> children_;
     std::optional<std::int32_t> settledFrom_;
     std::optional<TurnsOnly> turnsOnly_;
     std::int32_t shallowestWorth_ = 0;
@@ -624,7 +623,7 @@ DrawOutcome DrawFractal(DrawingSurface& surface, const FractalJob& job, const Re
         }
         Passer passer(map, turtle, sink, surface.Width(), surface.Height(),
             mode == WalkMode::PassOutside ? kWorthPassing : 1,
-            oneColour && surface.RedrawingChangesNothing());
+            oneColour && surface.RedrawingChangesNothing(), rewriting.Length());
         complete = map.Expand(job.iterations, sink, passer);
         if (statistics)
             passer.Report(*statistics);

@@ -10,40 +10,17 @@ namespace ramivex {
 
 namespace {
 
+// Long expansions are built in blocks of kBlock bytes, each counted as kBlockUnits units of
+// the stop check, a unit for kBytesPerUnit bytes.
+constexpr std::size_t kBytesPerUnit = 16;
+constexpr std::size_t kBlock = std::size_t { 1 } << 16;
+constexpr std::uint64_t kBlockUnits = kBlock / kBytesPerUnit;
+
 // The kept strings: each at most this long, all together at most kPieceMemory bytes, and at
 // most kMaxKeptLevels generations per symbol.
 constexpr std::size_t kPieceLength = 16384;
 constexpr std::size_t kPieceMemory = 2u << 20;
 constexpr std::size_t kMaxKeptLevels = 256;
-
-// A rule as the rewriting uses it: its variable and its transformation in lower case.
-struct LowerRule {
-    unsigned char variable;
-    std::string transformation;
-    // The distinct bytes of the transformation with how often each occurs.
-    std::vector<std::pair<unsigned char, std::uint64_t>> counts;
-};
-
-std::vector<LowerRule> LowerRules(const TRules& rules)
-{
-    std::vector<LowerRule> lowered;
-    for (const TRule& rule : rules) {
-        if (rule.Variable.size() != 1)
-            continue;
-        LowerRule lower { static_cast<unsigned char>(rule.Variable[0]), {}, {} };
-        std::array<std::uint64_t, 256> counts {};
-        for (const char symbol : rule.Transformation) {
-            const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
-            lower.transformation.push_back(static_cast<char>(lowerSymbol));
-            ++counts[lowerSymbol];
-        }
-        for (std::size_t b = 0; b < counts.size(); ++b)
-            if (counts[b] != 0)
-                lower.counts.emplace_back(static_cast<unsigned char>(b), counts[b]);
-        lowered.push_back(std::move(lower));
-    }
-    return lowered;
-}
 
 // Max-plus arithmetic for the bound of the descent's depth: kNone stands for "no path".
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
@@ -78,21 +55,180 @@ std::vector<std::int64_t> MaxPlusApply(const MaxPlusMatrix& a, const std::vector
     return result;
 }
 
+using detail::SparseMaxPlusMatrix;
+
+MaxPlusMatrix Dense(const SparseMaxPlusMatrix& a)
+{
+    MaxPlusMatrix dense(a.size, std::vector<std::int64_t>(a.size, kNone));
+    for (const SparseMaxPlusMatrix::Entry& entry : a.entries)
+        dense[entry.row][entry.column] = std::max(dense[entry.row][entry.column], entry.weight);
+    return dense;
+}
+
+std::vector<std::int64_t> MaxPlusApply(
+    const SparseMaxPlusMatrix& a, const std::vector<std::int64_t>& v)
+{
+    // The entries of a row mostly come together: their largest is kept in hand meanwhile.
+    std::vector<std::int64_t> result(v.size(), kNone);
+    std::size_t row = 0;
+    std::int64_t most = kNone;
+    for (const SparseMaxPlusMatrix::Entry& entry : a.entries) {
+        if (entry.row != row) {
+            result[row] = std::max(result[row], most);
+            row = entry.row;
+            most = result[row];
+        }
+        most = std::max(most, MaxPlusAdd(entry.weight, v[entry.column]));
+    }
+    if (!result.empty())
+        result[row] = std::max(result[row], most);
+    return result;
+}
+
 } // namespace
 
+// A rule as the rewriting uses it: its variable and its transformation in lower case.
+struct GenerationMap::LowerRule {
+    unsigned char variable;
+    std::string_view transformation;
+    // The distinct bytes of the transformation, in increasing order, with how often each
+    // occurs.
+    std::span<const std::pair<unsigned char, std::uint64_t>> counts;
+};
+
+class GenerationMap::LowerRules {
+public:
+    explicit LowerRules(const TRules& rules)
+    {
+        std::size_t length = 0;
+        for (const TRule& rule : rules)
+            length += rule.Transformation.size();
+        // Reserved whole, so that the rules' views stay where they point.
+        text_.reserve(length);
+        counts_.reserve(length);
+        rules_.reserve(rules.size());
+        // The counts of one transformation, cleared again through its own bytes.
+        std::array<std::uint64_t, 256> counts {};
+        for (const TRule& rule : rules) {
+            if (rule.Variable.size() != 1)
+                continue;
+            const std::size_t from = text_.size();
+            const std::size_t countsFrom = counts_.size();
+            for (const char symbol : rule.Transformation) {
+                const auto lowerSymbol = static_cast<unsigned char>(LowerAscii(symbol));
+                text_.push_back(static_cast<char>(lowerSymbol));
+                if (counts[lowerSymbol]++ == 0)
+                    counts_.emplace_back(lowerSymbol, 0);
+            }
+            const auto ruleCounts = counts_.begin() + static_cast<std::ptrdiff_t>(countsFrom);
+            std::sort(ruleCounts, counts_.end());
+            for (auto it = ruleCounts; it != counts_.end(); ++it) {
+                it->second = counts[it->first];
+                counts[it->first] = 0;
+            }
+            rules_.push_back({ static_cast<unsigned char>(rule.Variable[0]),
+                std::string_view(text_).substr(from, rule.Transformation.size()),
+                std::span(counts_).subspan(countsFrom, counts_.size() - countsFrom) });
+        }
+        // The rules of each variable, in their order.
+        for (const LowerRule& rule : rules_)
+            ++ofVariableFrom_[rule.variable + 1];
+        for (std::size_t b = 1; b < ofVariableFrom_.size(); ++b)
+            ofVariableFrom_[b] += ofVariableFrom_[b - 1];
+        ofVariable_.resize(rules_.size());
+        std::array<std::size_t, 256> placed {};
+        for (std::size_t r = 0; r < rules_.size(); ++r) {
+            const unsigned char variable = rules_[r].variable;
+            ofVariable_[ofVariableFrom_[variable] + placed[variable]++] = r;
+        }
+        queued_.assign(rules_.size(), false);
+    }
+
+    LowerRules(const LowerRules&) = delete;
+    LowerRules& operator=(const LowerRules&) = delete;
+
+    // The rules in their order that act on a string that starts as `symbol` alone, as
+    // act(rule, index) applies them: a rule acts where the string holds its variable when its
+    // turn comes, and act calls due(byte, index) for each byte the rule brings into the
+    // string (that it did not hold), so that only the rules of bytes present are gone through.
+    template <class Act> void ForEachActing(unsigned char symbol, Act&& act) const
+    {
+        due_.clear();
+        const auto due = [this](unsigned char byte, std::size_t after) {
+            const auto first
+                = ofVariable_.begin() + static_cast<std::ptrdiff_t>(ofVariableFrom_[byte]);
+            const auto last
+                = ofVariable_.begin() + static_cast<std::ptrdiff_t>(ofVariableFrom_[byte + 1]);
+            for (auto it = std::lower_bound(first, last, after); it != last; ++it)
+                if (!queued_[*it]) {
+                    queued_[*it] = true;
+                    due_.push_back(*it);
+                    std::push_heap(due_.begin(), due_.end(), std::greater<> {});
+                }
+        };
+        due(symbol, 0);
+        while (!due_.empty()) {
+            std::pop_heap(due_.begin(), due_.end(), std::greater<> {});
+            const std::size_t r = due_.back();
+            due_.pop_back();
+            queued_[r] = false;
+            if (!act(rules_[r], r, due))
+                break;
+        }
+        for (const std::size_t r : due_)
+            queued_[r] = false;
+    }
+
+private:
+    std::string text_;
+    std::vector<std::pair<unsigned char, std::uint64_t>> counts_;
+    std::vector<LowerRule> rules_;
+    // The indices of the rules of byte b: ofVariable_[ofVariableFrom_[b] ..
+    // ofVariableFrom_[b + 1]).
+    std::array<std::size_t, 257> ofVariableFrom_ {};
+    std::vector<std::size_t> ofVariable_;
+    // The rules due in ForEachActing, and which are.
+    mutable std::vector<std::size_t> due_;
+    mutable std::vector<bool> queued_;
+};
+
 GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest,
-    Tail tail, const SymbolRoles& roles)
+    Tail tail, const SymbolRoles& roles, StopCheck* stop)
     : axiom_(axiom)
     , tail_(tail)
+    , stop_(stop)
 {
     // The axiom alone needs no rewriting, only what every drawing holds.
     if (deepest <= 0) {
         fits_ = true;
         memoryNeeded_ = kDrawingAllowance;
         axiomUndrawnFrom_ = axiom_.size();
+        stop_ = nullptr;
         return;
     }
-    ComputeCounts(rules);
+    Build(rules, deepest, roles);
+    stop_ = nullptr;
+    // A stopped map is given up as one that does not fit, and holds no symbol: what it had
+    // worked out may be partial.
+    if (stopped_) {
+        givenUp_ = true;
+        fits_ = false;
+        peakCursors_ = 0;
+        memoryNeeded_ = UINT64_MAX;
+        reachable_.clear();
+        isReachable_ = {};
+        children_.clear();
+        childrenFrom_.assign(1, 0);
+        symbols_.clear();
+    }
+}
+
+void GenerationMap::Build(const TRules& rules, std::int32_t deepest, const SymbolRoles& roles)
+{
+    const LowerRules lowered(rules);
+    ComputeCounts(lowered);
+    if (!GoOn(0))
+        return;
     ComputeLifetimes();
     ComputeDrawing(roles);
     BuildChains();
@@ -100,9 +236,15 @@ GenerationMap::GenerationMap(std::string_view axiom, const TRules& rules, std::i
         || SaturatingAdd(buildPeak_, 2 * kPieceMemory + kDrawingAllowance) > kMemoryBudget;
     if (givenUp_)
         return;
-    BuildExpansions(rules);
+    BuildExpansions(lowered);
+    if (!GoOn(0))
+        return;
     BuildPieces(deepest);
+    if (!GoOn(0))
+        return;
     peakCursors_ = PeakCursors(deepest);
+    if (!GoOn(0))
+        return;
     memoryNeeded_ = MemoryFor(peakCursors_);
     fits_ = memoryNeeded_ <= kMemoryBudget;
 }
@@ -113,9 +255,8 @@ void GenerationMap::ReserveCursors() const
         stack_.reserve(static_cast<std::size_t>(peakCursors_) + 1);
 }
 
-void GenerationMap::ComputeCounts(const TRules& rules)
+void GenerationMap::ComputeCounts(const LowerRules& lowered)
 {
-    const std::vector<LowerRule> lowered = LowerRules(rules);
     std::vector<unsigned char> pending;
     for (const char symbol : axiom_) {
         const auto byte = static_cast<unsigned char>(symbol);
@@ -127,52 +268,84 @@ void GenerationMap::ComputeCounts(const TRules& rules)
     std::uint64_t largestStrings = 0;
     // The expansions built before the current one.
     std::uint64_t built = 0;
+    // The counts of the string the rules make, and of the expansion (whose bytes are in
+    // upper case), cleared again through the bytes they touched.
+    std::array<std::uint64_t, 256> counts {};
+    std::array<std::uint64_t, 256> row {};
+    std::vector<unsigned char> touched;
     while (!pending.empty()) {
         const unsigned char symbol = pending.back();
         pending.pop_back();
         reachable_.push_back(symbol);
 
         // The rules one by one, on the counts of the string that starts as the symbol alone.
-        std::array<std::uint64_t, 256> counts {};
         counts[symbol] = 1;
+        touched.assign(1, symbol);
         std::uint64_t largest = 1;
         // While a rule is applied, the string before it and the one after it are both held.
         std::uint64_t before = 1;
         std::uint64_t transient = 0;
-        for (const LowerRule& rule : lowered) {
+        lowered.ForEachActing(symbol, [&](const LowerRule& rule, std::size_t index, auto&& due) {
             const std::uint64_t occurrences = counts[rule.variable];
             if (occurrences == 0)
-                continue;
+                return true;
+            if (!GoOn(1 + rule.counts.size()))
+                return false;
             counts[rule.variable] = 0;
-            for (const auto& [byte, times] : rule.counts)
+            for (const auto& [byte, times] : rule.counts) {
+                if (counts[byte] == 0) {
+                    touched.push_back(byte);
+                    due(byte, index + 1);
+                }
                 counts[byte] = SaturatingAdd(counts[byte], SaturatingMultiply(occurrences, times));
+            }
+            // The length follows from the one before while no count has saturated.
             std::uint64_t length = 0;
-            for (const std::uint64_t count : counts)
-                length = SaturatingAdd(length, count);
+            if (before != UINT64_MAX) {
+                length = SaturatingAdd(before - occurrences,
+                    SaturatingMultiply(occurrences, rule.transformation.size()));
+            } else {
+                for (const std::uint64_t count : counts)
+                    length = SaturatingAdd(length, count);
+            }
             largest = std::max(largest, length);
             transient = std::max(transient, SaturatingAdd(before, length));
             before = length;
-        }
-        rowOf_[symbol] = static_cast<std::uint8_t>(rows_.size());
-        std::array<std::uint64_t, 256>& row = rows_.emplace_back();
+            return true;
+        });
+        if (stopped_)
+            return;
+        rowOf_[symbol] = static_cast<std::uint8_t>(childrenFrom_.size() - 1);
         std::uint64_t length = 0;
-        for (std::size_t byte = 0; byte < counts.size(); ++byte) {
+        for (unsigned char& byte : touched) {
             const auto upper = static_cast<unsigned char>(UpperAscii(static_cast<char>(byte)));
             row[upper] = SaturatingAdd(row[upper], counts[byte]);
             length = SaturatingAdd(length, counts[byte]);
+            counts[byte] = 0;
+            byte = upper;
         }
         expansionLength_[symbol] = length;
         largestStrings = SaturatingAdd(largestStrings, largest);
         buildPeak_ = std::max(buildPeak_, SaturatingAdd(built, transient));
         built = SaturatingAdd(built, length);
-        for (std::size_t byte = 0; byte < row.size(); ++byte)
-            if (row[byte] != 0 && !isReachable_[byte]) {
+        // In increasing order, as every byte of the row would come.
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (const unsigned char byte : touched) {
+            const std::uint64_t times = row[byte];
+            if (times == 0)
+                continue;
+            row[byte] = 0;
+            children_.emplace_back(byte, times);
+            if (!isReachable_[byte]) {
                 isReachable_[byte] = true;
-                pending.push_back(static_cast<unsigned char>(byte));
+                pending.push_back(byte);
             }
+        }
+        childrenFrom_.push_back(children_.size());
     }
     std::sort(reachable_.begin(), reachable_.end());
-    symbols_.resize(rows_.size());
+    symbols_.resize(childrenFrom_.size() - 1);
     buildPeak_ = std::max(buildPeak_, built);
     givenUp_ = largestStrings > kExpansionLimit;
 }
@@ -188,8 +361,8 @@ void GenerationMap::ComputeDrawing(const SymbolRoles& roles)
         for (const unsigned char symbol : reachable_) {
             if (mayDraw_[symbol])
                 continue;
-            for (const unsigned char child : reachable_)
-                if (OneGeneration(symbol)[child] != 0 && mayDraw_[child]) {
+            for (const auto& [child, times] : ChildrenOf(symbol))
+                if (mayDraw_[child]) {
                     mayDraw_[symbol] = changed = true;
                     break;
                 }
@@ -213,14 +386,13 @@ void GenerationMap::ComputeLifetimes()
                 continue;
             std::uint32_t longest = 0;
             bool settled = true;
-            for (const unsigned char child : reachable_)
-                if (OneGeneration(symbol)[child] != 0) {
-                    if (lifetime_[child] == kLasting) {
-                        settled = false;
-                        break;
-                    }
-                    longest = std::max(longest, lifetime_[child]);
+            for (const auto& [child, times] : ChildrenOf(symbol)) {
+                if (lifetime_[child] == kLasting) {
+                    settled = false;
+                    break;
                 }
+                longest = std::max(longest, lifetime_[child]);
+            }
             if (settled) {
                 lifetime_[symbol] = longest + 1;
                 settled_ = std::max(settled_, static_cast<std::int32_t>(longest + 1));
@@ -235,11 +407,13 @@ void GenerationMap::BuildChains()
     // The single symbol of an expansion with one lasting symbol (counted with repeats), or
     // -1. For unit chains every symbol counts.
     const auto onlyChild = [this](unsigned char symbol, bool lastingOnly) {
+        // Every symbol counts in a unit chain: only an expansion of one symbol leads on.
+        if (!lastingOnly && expansionLength_[symbol] != 1)
+            return -1;
         int only = -1;
         std::uint64_t total = 0;
-        for (const unsigned char child : reachable_) {
-            const std::uint64_t count = OneGeneration(symbol)[child];
-            if (count == 0 || (lastingOnly && lifetime_[child] != kLasting))
+        for (const auto& [child, count] : ChildrenOf(symbol)) {
+            if (lastingOnly && lifetime_[child] != kLasting)
                 continue;
             total = SaturatingAdd(total, count);
             only = child;
@@ -248,18 +422,16 @@ void GenerationMap::BuildChains()
     };
     const auto build = [&](unsigned char start, bool lastingOnly) {
         Chain chain;
-        std::array<std::int32_t, 256> position;
-        position.fill(-1);
         int symbol = start;
         while (true) {
-            position[static_cast<std::size_t>(symbol)]
-                = static_cast<std::int32_t>(chain.symbols.size());
             chain.symbols.push_back(static_cast<char>(symbol));
             const int next = onlyChild(static_cast<unsigned char>(symbol), lastingOnly);
             if (next < 0)
                 break;
-            if (position[static_cast<std::size_t>(next)] >= 0) {
-                chain.cycleStart = position[static_cast<std::size_t>(next)];
+            // A chain holds each symbol once, so it is short: it is searched for the next.
+            if (const std::size_t seen = chain.symbols.find(static_cast<char>(next));
+                seen != std::string::npos) {
+                chain.cycleStart = static_cast<std::int32_t>(seen);
                 break;
             }
             symbol = next;
@@ -267,50 +439,85 @@ void GenerationMap::BuildChains()
         return chain;
     };
     for (const unsigned char symbol : reachable_) {
-        selfMap_[symbol] = expansionLength_[symbol] == 1 && OneGeneration(symbol)[symbol] == 1;
+        selfMap_[symbol]
+            = expansionLength_[symbol] == 1 && ChildrenOf(symbol).front().first == symbol;
         Of(symbol).unitChain = build(symbol, false);
         if (lifetime_[symbol] == kLasting)
             Of(symbol).lastingChain = build(symbol, true);
     }
 }
 
-void GenerationMap::BuildExpansions(const TRules& rules)
+void GenerationMap::BuildExpansions(const LowerRules& lowered)
 {
-    const std::vector<LowerRule> lowered = LowerRules(rules);
+    // How often each byte occurs in the text, so that a rule whose variable it does not hold
+    // is passed at once; cleared again through the bytes it counted.
+    std::array<std::uint64_t, 256> counts {};
+    std::vector<unsigned char> counted;
     for (const unsigned char symbol : reachable_) {
         std::string text(1, static_cast<char>(symbol));
+        counts[symbol] = 1;
+        counted.assign(1, symbol);
         // An expansion may hold tens of millions of bytes: the loops go over them through
         // pointers, without a call per byte where the compiler does not inline.
-        for (const LowerRule& rule : lowered) {
+        lowered.ForEachActing(symbol, [&](const LowerRule& rule, std::size_t index, auto&& due) {
             const auto variable = static_cast<char>(rule.variable);
+            const std::uint64_t occurrences = counts[rule.variable];
+            if (occurrences == 0)
+                return true;
+            counts[rule.variable] = 0;
+            for (const auto& [byte, times] : rule.counts) {
+                if (counts[byte] == 0) {
+                    counted.push_back(byte);
+                    due(byte, index + 1);
+                }
+                counts[byte] += occurrences * times;
+            }
+            const std::size_t width = rule.transformation.size();
+            // A rule of one symbol rewrites the text where it stands (as a variant's pending
+            // code becomes its live one).
+            if (width == 1) {
+                const char replacement = rule.transformation[0];
+                for (char* byte = text.data(); byte != text.data() + text.size(); ++byte)
+                    if (*byte == variable)
+                        *byte = replacement;
+                return GoOn(1 + text.size() / kBytesPerUnit);
+            }
             const char* const begin = text.data();
             const char* const end = begin + text.size();
-            std::size_t occurrences = 0;
-            for (const char* byte = begin; byte != end; ++byte)
-                if (*byte == variable)
-                    ++occurrences;
-            if (occurrences == 0)
-                continue;
             // Reserved to the byte, so that the peak is what ComputeCounts counted.
-            const std::size_t width = rule.transformation.size();
             std::string replaced;
             replaced.reserve(text.size() - occurrences + occurrences * width);
             replaced.resize(text.size() - occurrences + occurrences * width);
             const char* const transformation = rule.transformation.data();
             char* out = replaced.data();
-            for (const char* byte = begin; byte != end; ++byte) {
-                if (*byte == variable) {
-                    for (std::size_t k = 0; k < width; ++k)
-                        out[k] = transformation[k];
-                    out += width;
-                } else {
-                    *out++ = *byte;
+            // In blocks, between which the stop check is asked.
+            for (const char* block = begin; block != end;) {
+                const char* const blockEnd
+                    = block + std::min<std::size_t>(static_cast<std::size_t>(end - block), kBlock);
+                for (const char* byte = block; byte != blockEnd; ++byte) {
+                    if (*byte == variable) {
+                        for (std::size_t k = 0; k < width; ++k)
+                            out[k] = transformation[k];
+                        out += width;
+                    } else {
+                        *out++ = *byte;
+                    }
                 }
+                if (!GoOn(kBlockUnits))
+                    return false;
+                block = blockEnd;
             }
             text = std::move(replaced);
-        }
+            return true;
+        });
+        if (stopped_)
+            return;
+        for (const unsigned char byte : counted)
+            counts[byte] = 0;
         for (char *byte = text.data(), *const end = byte + text.size(); byte != end; ++byte)
             *byte = UpperAscii(*byte);
+        if (!GoOn(text.size() / kBytesPerUnit))
+            return;
         Symbol& data = Of(symbol);
         data.expansion = std::move(text);
         expansionCapacity_ += data.expansion.capacity();
@@ -324,38 +531,110 @@ void GenerationMap::BuildExpansions(const TRules& rules)
     }
 }
 
+std::vector<std::array<bool, 256>> GenerationMap::ProducedOften(
+    std::int32_t deepest, std::size_t levels) const
+{
+    std::vector<std::array<bool, 256>> often(levels + 1);
+    // Past kFollowed generations every symbol counts as produced often.
+    constexpr std::int32_t kFollowed = 1024;
+    if (deepest > kFollowed) {
+        for (std::array<bool, 256>& level : often)
+            level = isReachable_;
+        return often;
+    }
+    static_assert(kMaxKeptLevels <= kFollowed);
+    std::array<std::uint64_t, 256> counts {};
+    for (const char root : axiom_)
+        counts[static_cast<unsigned char>(root)] += 1;
+    for (std::int32_t g = 0; g < deepest; ++g) {
+        const auto k = static_cast<std::size_t>(deepest - g);
+        if (k <= levels)
+            for (const unsigned char symbol : reachable_)
+                often[k][symbol] = counts[symbol] >= kOften;
+        std::array<std::uint64_t, 256> next {};
+        for (const unsigned char symbol : reachable_)
+            if (counts[symbol] != 0)
+                for (const auto& [child, times] : ChildrenOf(symbol))
+                    next[child]
+                        = SaturatingAdd(next[child], SaturatingMultiply(counts[symbol], times));
+        counts = next;
+    }
+    return often;
+}
+
 void GenerationMap::BuildPieces(std::int32_t deepest)
 {
     const std::size_t levels = std::min<std::size_t>(
         kMaxKeptLevels, static_cast<std::size_t>(std::max<std::int32_t>(deepest, 0)));
+    // Only generations the descent produces often are kept: generation k of a symbol that
+    // occurs kOften times in generation `deepest` - k. Keeping one costs about as much as
+    // producing it once by the descent, and pays back over a few uses. With random rules
+    // each variant occurs far less often than its symbol, and keeping every variant's long
+    // generations would cost more than the drawing.
+    const std::vector<std::array<bool, 256>> standing = ProducedOften(deepest, levels);
+    std::array<std::size_t, 256> highest {};
+    for (std::size_t k = 1; k <= levels; ++k)
+        for (const unsigned char symbol : reachable_)
+            if (standing[k][symbol])
+                highest[symbol] = k;
     // Generation k of every symbol that the descent may enter, level by level so that no
-    // symbol takes the memory of the others.
-    std::vector<std::string> current(rows_.size());
+    // symbol takes the memory of the others. The strings of one level lie one after another
+    // in one buffer: `spans` gives each active symbol's.
     std::vector<unsigned char> active;
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (const unsigned char symbol : reachable_)
-        if (expansionLength_[symbol] != 1 && lifetime_[symbol] > 1) {
-            current[rowOf_[symbol]] = std::string(1, static_cast<char>(symbol));
+        if (expansionLength_[symbol] != 1 && lifetime_[symbol] > 1 && highest[symbol] != 0) {
+            spans.emplace_back(text.size(), 1);
+            text.push_back(static_cast<char>(symbol));
             active.push_back(symbol);
+            Of(symbol).kept.reserve(highest[symbol]);
         }
+    std::string nextText;
+    std::vector<std::pair<std::size_t, std::size_t>> nextSpans;
+    std::vector<unsigned char> stillActive;
     for (std::size_t level = 1; level <= levels && !active.empty(); ++level) {
-        std::vector<unsigned char> stillActive;
-        for (const unsigned char symbol : active) {
+        nextText.clear();
+        nextSpans.clear();
+        stillActive.clear();
+        for (std::size_t a = 0; a < active.size(); ++a) {
+            const unsigned char symbol = active[a];
+            const char* const string = text.data() + spans[a].first;
+            const char* const end = string + spans[a].second;
             std::size_t length = 0;
-            for (const char child : current[rowOf_[symbol]])
-                length += Of(static_cast<unsigned char>(child)).expansion.size();
-            if (length > kPieceLength || pieces_.size() + length > kPieceMemory)
+            for (const char* child = string; child != end; ++child)
+                length += Of(static_cast<unsigned char>(*child)).expansion.size();
+            // Generation 1 is the expansion, not copied.
+            const bool keep = level > 1 && standing[level][symbol];
+            if (length > kPieceLength || (keep && pieces_.size() + length > kPieceMemory))
                 continue;
-            std::string next;
-            next.reserve(length);
-            for (const char child : current[rowOf_[symbol]])
-                next += Of(static_cast<unsigned char>(child)).expansion;
-            Of(symbol).kept.push_back({ static_cast<std::uint32_t>(pieces_.size()),
-                static_cast<std::uint32_t>(next.size()) });
-            pieces_ += next;
-            current[rowOf_[symbol]] = std::move(next);
-            stillActive.push_back(symbol);
+            const std::size_t at = nextText.size();
+            nextText.resize(at + length);
+            char* out = nextText.data() + at;
+            for (const char* child = string; child != end; ++child) {
+                const std::string& expansion = Of(static_cast<unsigned char>(*child)).expansion;
+                // Most expansions are a few symbols: copied one by one, without a call.
+                if (expansion.size() <= 16)
+                    for (const char byte : expansion)
+                        *out++ = byte;
+                else
+                    out = std::copy(expansion.begin(), expansion.end(), out);
+            }
+            if (keep) {
+                Of(symbol).kept.push_back({ static_cast<std::uint32_t>(pieces_.size()),
+                    static_cast<std::uint32_t>(length) });
+                pieces_.append(nextText, at, length);
+            } else {
+                Of(symbol).kept.push_back({ kNotKept, 0 });
+            }
+            if (level < highest[symbol]) {
+                stillActive.push_back(symbol);
+                nextSpans.emplace_back(at, length);
+            }
         }
-        active = std::move(stillActive);
+        active.swap(stillActive);
+        text.swap(nextText);
+        spans.swap(nextSpans);
     }
 }
 
@@ -394,6 +673,8 @@ std::vector<GenerationMap::CursorBounds> GenerationMap::SettledCursorBounds(
             const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
             CursorBounds peak { 1, 1 };
             for (std::size_t i = 0; i < tail; ++i) {
+                if (i % kBlock == 0 && !GoOn(kBlockUnits))
+                    return cursors;
                 const CursorBounds& child = bounds[static_cast<unsigned char>(bytes[i])];
                 const bool last = i + 1 == tail;
                 const std::uint64_t anywhere = last ? child.anywhere : child.anywhere + 1;
@@ -435,7 +716,7 @@ std::uint64_t GenerationMap::LastingPeak(
     const std::vector<CursorBounds>& cursors, std::int32_t generations) const
 {
     const LastingStates states = LastingStatesOf();
-    MaxPlusMatrix step = LastingStep(states);
+    const SparseMaxPlusMatrix sparse = LastingStep(states);
     const std::vector<unsigned char>& lasting = states.symbols;
     const std::size_t count = lasting.size();
     std::vector<std::int64_t> bound(states.constant + 1, 0);
@@ -446,10 +727,11 @@ std::uint64_t GenerationMap::LastingPeak(
     }
     // A few generations cost less applied one by one (a matrix times a vector each) than by
     // squaring (a matrix times a matrix each); both give the same bound.
-    if (static_cast<std::uint64_t>(generations) <= step.size()) {
+    if (static_cast<std::uint64_t>(generations) <= sparse.size) {
         for (std::int32_t g = 0; g < generations; ++g)
-            bound = MaxPlusApply(step, bound);
+            bound = MaxPlusApply(sparse, bound);
     } else {
+        MaxPlusMatrix step = Dense(sparse);
         for (auto power = static_cast<std::uint32_t>(generations); power != 0; power >>= 1) {
             if (power & 1)
                 bound = MaxPlusApply(step, bound);
@@ -485,54 +767,71 @@ GenerationMap::LastingStates GenerationMap::LastingStatesOf() const
     return states;
 }
 
-GenerationMap::MaxPlusMatrix GenerationMap::LastingStep(const LastingStates& states) const
+detail::SparseMaxPlusMatrix GenerationMap::LastingStep(const LastingStates& states) const
 {
     const std::vector<unsigned char>& lasting = states.symbols;
     const std::size_t count = lasting.size();
     const std::size_t bottoms = states.bottoms;
     const std::size_t constant = states.constant;
-    MaxPlusMatrix step(constant + 1, std::vector<std::int64_t>(constant + 1, kNone));
+    SparseMaxPlusMatrix step { constant + 1, {} };
+    // The symbol's rows anywhere (0) and at the bottom (1) while they are worked out, and the
+    // columns they set; an entry per column set then goes into the step.
+    std::array<std::vector<std::int64_t>, 2> rows;
+    rows.fill(std::vector<std::int64_t>(constant + 1, kNone));
+    std::array<std::vector<std::size_t>, 2> used;
+    const auto raise = [&rows, &used](std::size_t which, std::size_t j, std::int64_t weight) {
+        std::int64_t& entry = rows[which][j];
+        if (entry == kNone)
+            used[which].push_back(j);
+        if (weight > entry)
+            entry = weight;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char symbol = lasting[i];
         const std::int64_t own = selfMap_[symbol] ? 0 : 1;
-        step[i][constant] = own;
+        raise(0, constant, own);
         if (bottoms != 0)
-            step[count + i][constant] = own;
-        if (selfMap_[symbol])
-            continue;
-        const Symbol& data = Of(symbol);
-        const std::string& expansion = data.expansion;
-        const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
-        const char* const bytes = expansion.data();
-        const std::uint32_t* const lifetime = lifetime_.data();
-        const std::size_t* const indexOf = states.index.data();
-        std::int64_t* const anywhereRow = step[i].data();
-        std::int64_t* const bottomRow = bottoms != 0 ? step[count + i].data() : nullptr;
-        const std::size_t size = expansion.size();
-        std::size_t lastLasting = size;
-        for (std::size_t k = 0; k < size; ++k)
-            if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
-                lastLasting = k;
-        for (std::size_t k = 0; k < size; ++k) {
-            const auto child = static_cast<unsigned char>(bytes[k]);
-            if (lifetime[child] != kLasting)
-                continue;
-            const std::size_t j = indexOf[child];
-            const bool last = k == lastLasting;
-            const std::int64_t weight = last ? 0 : 1;
-            if (weight > anywhereRow[j])
-                anywhereRow[j] = weight;
-            if (bottomRow == nullptr)
-                continue;
-            if (last || k + 1 >= undrawnFrom) {
-                if (bottomRow[count + j] < 0)
-                    bottomRow[count + j] = 0;
-            } else if (bottomRow[j] < 1) {
-                bottomRow[j] = 1;
+            raise(1, constant, own);
+        if (!selfMap_[symbol]) {
+            const Symbol& data = Of(symbol);
+            const std::string& expansion = data.expansion;
+            const std::size_t undrawnFrom = expansion.size() - data.undrawnTail;
+            const char* const bytes = expansion.data();
+            const std::uint32_t* const lifetime = lifetime_.data();
+            const std::size_t* const indexOf = states.index.data();
+            const std::size_t size = expansion.size();
+            std::size_t lastLasting = size;
+            for (std::size_t k = 0; k < size; ++k)
+                if (lifetime[static_cast<unsigned char>(bytes[k])] == kLasting)
+                    lastLasting = k;
+            for (std::size_t k = 0; k < size; ++k) {
+                // The expansion may be long: the stop check is asked once per block.
+                if (k % kBlock == 0 && !GoOn(kBlockUnits))
+                    return step;
+                const auto child = static_cast<unsigned char>(bytes[k]);
+                if (lifetime[child] != kLasting)
+                    continue;
+                const std::size_t j = indexOf[child];
+                const bool last = k == lastLasting;
+                raise(0, j, last ? 0 : 1);
+                if (bottoms == 0)
+                    continue;
+                if (last || k + 1 >= undrawnFrom)
+                    raise(1, count + j, 0);
+                else
+                    raise(1, j, 1);
             }
         }
+        for (std::size_t which = 0; which < 2; ++which) {
+            const std::size_t row = which == 0 ? i : count + i;
+            for (const std::size_t j : used[which]) {
+                step.entries.push_back({ row, j, rows[which][j] });
+                rows[which][j] = kNone;
+            }
+            used[which].clear();
+        }
     }
-    step[constant][constant] = 0;
+    step.entries.push_back({ constant, constant, 0 });
     return step;
 }
 
@@ -557,6 +856,8 @@ bool GenerationMap::Fits(std::int32_t iterations, std::uint64_t otherBytes) cons
 
 std::array<std::uint64_t, 256> GenerationMap::SymbolCounts(std::int32_t iterations) const
 {
+    if (stopped_)
+        return {};
     if (iterations <= 0) {
         std::array<std::uint64_t, 256> axiomCounts {};
         for (const char root : axiom_)
@@ -574,10 +875,27 @@ std::array<std::uint64_t, 256> GenerationMap::SymbolCounts(std::int32_t iteratio
         std::uint64_t& count = counts[index[static_cast<unsigned char>(root)]];
         count = SaturatingAdd(count, 1);
     }
+    // A few generations cost less one by one (the counts times the matrix, through the
+    // children of each symbol) than by squaring; both give the same counts.
+    if (static_cast<std::size_t>(iterations) <= n) {
+        std::array<std::uint64_t, 256> bytes {};
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[reachable_[i]] = counts[i];
+        for (std::int32_t g = 0; g < iterations; ++g) {
+            std::array<std::uint64_t, 256> next {};
+            for (const unsigned char symbol : reachable_)
+                if (bytes[symbol] != 0)
+                    for (const auto& [child, times] : ChildrenOf(symbol))
+                        next[child]
+                            = SaturatingAdd(next[child], SaturatingMultiply(bytes[symbol], times));
+            bytes = next;
+        }
+        return bytes;
+    }
     std::vector<std::vector<std::uint64_t>> power(n, std::vector<std::uint64_t>(n, 0));
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j)
-            power[i][j] = OneGeneration(reachable_[i])[reachable_[j]];
+        for (const auto& [child, times] : ChildrenOf(reachable_[i]))
+            power[i][index[child]] = times;
     for (auto exponent = static_cast<std::uint32_t>(std::max(iterations, 0)); exponent != 0;
          exponent >>= 1) {
         if (exponent & 1) {

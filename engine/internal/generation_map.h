@@ -1,16 +1,34 @@
 #pragma once
 
 #include "engine/alphabet.h"
+#include "engine/internal/stop_check.h"
 #include "engine/symbol_role.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ramivex {
+
+namespace detail {
+// The entries of a square max-plus matrix of `size` rows that are not "no path", in any
+// order: a step of few children per symbol, applied to a vector at their cost alone.
+struct SparseMaxPlusMatrix {
+    struct Entry {
+        std::size_t row;
+        std::size_t column;
+        std::int64_t weight;
+    };
+
+    std::size_t size = 0;
+    std::vector<Entry> entries;
+};
+
+} // namespace detail
 
 // The rewriting of one generation, seen as what it does to each symbol on its own: every
 // variable is one character, so a generation maps each symbol to a string, its expansion, and
@@ -43,8 +61,11 @@ public:
     // at 0 iterations (such a map answers for 0 iterations only), and no expansion at all when the
     // rewriting state would not fit into kMemoryBudget (see Fits). Short generations of the symbols
     // are kept up to `deepest`. `roles` say which bytes draw a line (Step), for the tail.
+    // `stop`, when given, is ticked while the map is built (expansions may hold tens of
+    // millions of symbols); once it says stop, the map is given up (Stopped).
     GenerationMap(std::string_view axiom, const TRules& rules, std::int32_t deepest,
-        Tail tail = Tail::Whole, const SymbolRoles& roles = SymbolRoles::Default());
+        Tail tail = Tail::Whole, const SymbolRoles& roles = SymbolRoles::Default(),
+        StopCheck* stop = nullptr);
     GenerationMap(const GenerationMap&) = delete;
     GenerationMap& operator=(const GenerationMap&) = delete;
 
@@ -64,6 +85,10 @@ public:
     // False when producing generation `deepest` needs more than kMemoryBudget bytes; Expand
     // must not be called then.
     bool Fits() const { return fits_; }
+
+    // True when the stop check stopped the building: the map does not fit then, and holds
+    // no symbol (its counts are all 0).
+    bool Stopped() const { return stopped_; }
 
     // The same for another generation, as a map built for it would answer, with `otherBytes`
     // of the drawing's own counted in.
@@ -94,6 +119,18 @@ public:
     // What one generation makes of `symbol`. Built only for symbols that can occur, and only
     // when the map was not given up.
     std::string_view Expansion(unsigned char symbol) const { return Of(symbol).expansion; }
+
+    // The distinct symbols of that expansion in increasing order, each with how often it
+    // occurs there (saturating at UINT64_MAX); for symbols that can occur, also where the
+    // expansions were not built.
+    using Children = std::span<const std::pair<unsigned char, std::uint64_t>>;
+
+    Children ChildrenOf(unsigned char symbol) const
+    {
+        const std::size_t row = rowOf_[symbol];
+        return Children(children_).subspan(
+            childrenFrom_[row], childrenFrom_[row + 1] - childrenFrom_[row]);
+    }
 
     // Produces generation `iterations` (negative means 0, at most `deepest`) in order, in
     // pieces, by calling sink(const char* symbols, std::size_t count) -> bool, up to its last
@@ -142,16 +179,35 @@ private:
         std::int32_t cycleStart = -1;
     };
 
-    // A kept string: generation `level` of a symbol, in `pieces_`.
+    // A kept string: generation `level` of a symbol, in `pieces_`; kNotKept as its offset
+    // where that generation is not kept.
     struct Piece {
         std::uint32_t offset;
         std::uint32_t length;
     };
 
-    void ComputeCounts(const TRules& rules);
+    static constexpr std::uint32_t kNotKept = UINT32_MAX;
+
+    // Which symbols occur at least kOften times in generation `deepest` - k, for k = 1 ..
+    // levels: those whose generation k the descent of generation `deepest` produces as often.
+    std::vector<std::array<bool, 256>> ProducedOften(
+        std::int32_t deepest, std::size_t levels) const;
+
+    // A kept generation pays back over this many uses.
+    static constexpr std::uint64_t kOften = 4;
+
+    // A rule as the rewriting applies it (in generation_map.cpp).
+    struct LowerRule;
+    // All the rules so, in two buffers.
+    class LowerRules;
+
+    // Everything the constructor builds past the axiom alone, phase by phase while the stop
+    // check lets it go on.
+    void Build(const TRules& rules, std::int32_t deepest, const SymbolRoles& roles);
+    void ComputeCounts(const LowerRules& rules);
     void ComputeLifetimes();
     void ComputeDrawing(const SymbolRoles& roles);
-    void BuildExpansions(const TRules& rules);
+    void BuildExpansions(const LowerRules& rules);
     void BuildChains();
     void BuildPieces(std::int32_t deepest);
     // The bytes needed with the expansions built and `peakCursors` cursors.
@@ -200,7 +256,7 @@ private:
     LastingStates LastingStatesOf() const;
 
     // The matrix of one level of that map.
-    MaxPlusMatrix LastingStep(const LastingStates& states) const;
+    detail::SparseMaxPlusMatrix LastingStep(const LastingStates& states) const;
 
     // The symbol a chain reaches after `steps` steps, and the steps left when the chain ended
     // before.
@@ -214,6 +270,17 @@ private:
 
     std::string axiom_;
     Tail tail_;
+    // Ticked while the map is built (null without one, and once built).
+    StopCheck* stop_ = nullptr;
+    mutable bool stopped_ = false;
+
+    // Ticks the stop check with `units`; false once it said stop.
+    bool GoOn(std::uint64_t units) const
+    {
+        stopped_ = stopped_ || (stop_ != nullptr && !stop_->Tick(units));
+        return !stopped_;
+    }
+
     bool givenUp_ = false;
     bool fits_ = false;
     std::uint64_t memoryNeeded_ = UINT64_MAX;
@@ -232,13 +299,10 @@ private:
     std::vector<unsigned char> reachable_;
     std::array<bool, 256> isReachable_ {};
 
-    // OneGeneration(a)[b]: how often b occurs in the expansion of a (reachable a only).
-    const std::array<std::uint64_t, 256>& OneGeneration(unsigned char symbol) const
-    {
-        return rows_[rowOf_[symbol]];
-    }
-
-    std::vector<std::array<std::uint64_t, 256>> rows_;
+    // The children of each reachable symbol (ChildrenOf), in the order the symbols were
+    // reached (rowOf_): those of row r from childrenFrom_[r] up to childrenFrom_[r + 1].
+    std::vector<std::pair<unsigned char, std::uint64_t>> children_;
+    std::vector<std::size_t> childrenFrom_ { 0 };
     std::array<std::uint8_t, 256> rowOf_ {};
     std::array<std::uint64_t, 256> expansionLength_ {};
     // The generations after which a symbol has vanished, kLasting for one that never does.
@@ -257,7 +321,8 @@ private:
         Chain lastingChain;
         // How many symbols at the end of the expansion draw nothing.
         std::uint32_t undrawnTail = 0;
-        // kept[k - 1]: generation k of the symbol, for k = 1 .. size.
+        // kept[k - 1]: generation k of the symbol, for k = 2 .. size, where kept (generation
+        // 1 is the expansion).
         std::vector<Piece> kept;
     };
 
@@ -265,7 +330,7 @@ private:
 
     Symbol& Of(unsigned char symbol) { return symbols_[rowOf_[symbol]]; }
 
-    // In the order of rows_.
+    // In the order of rowOf_.
     std::vector<Symbol> symbols_;
     std::string pieces_;
 };
@@ -301,7 +366,10 @@ inline GenerationMap::Resolution GenerationMap::Resolve(
     if (left == 0)
         return { Action::Emit, symbol, 0 };
     const auto level = static_cast<std::int32_t>(left);
-    if (static_cast<std::size_t>(level) <= Of(symbol).kept.size())
+    // Generation 1 is the expansion itself, kept for every symbol.
+    if (const std::vector<Piece>& kept = Of(symbol).kept; level == 1
+        || (static_cast<std::size_t>(level) <= kept.size()
+            && kept[static_cast<std::size_t>(level) - 1].offset != kNotKept))
         return { Action::Piece, symbol, level };
     return { Action::Descend, symbol, level };
 }
@@ -348,6 +416,10 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
             if (const Enter answer = enter(resolution.symbol, resolution.depth);
                 answer != Enter::Yes)
                 return answer == Enter::Passed;
+            if (resolution.depth == 1) {
+                const std::string& expansion = Of(resolution.symbol).expansion;
+                return static_cast<bool>(sink(expansion.data(), expansion.size()));
+            }
             const Piece piece
                 = Of(resolution.symbol).kept[static_cast<std::size_t>(resolution.depth) - 1];
             return static_cast<bool>(
@@ -385,7 +457,13 @@ bool GenerationMap::Expand(std::int32_t iterations, Sink&& sink, EnterFunction&&
             ++top.next;
             --top.left;
             if (selfMap_[symbol]) {
-                if (!sink(top.next - 1, 1))
+                // With the symbols after it that map to themselves too, in one piece.
+                const char* const run = top.next - 1;
+                while (top.left != 0 && selfMap_[static_cast<unsigned char>(*top.next)]) {
+                    ++top.next;
+                    --top.left;
+                }
+                if (!sink(run, static_cast<std::size_t>(top.next - run)))
                     return false;
                 continue;
             }

@@ -315,6 +315,44 @@ TEST(Rewriting, LengthAndCountsWithoutExpanding)
     EXPECT_EQ(GenerationLength("F", Rules({ { "F", "" } }), 2147483647), 0u);
 }
 
+// Building the state asks whether to go on while it builds long expansions, so that a stop
+// (a signal to the renderer) is heard within a small part of the building: here an expansion
+// of 2^22 turns made by 22 rules "+" -> "++", asked about once per 256 KB of it. A stop at
+// the first question, or at a later one, leaves a state that does not fit and draws nothing;
+// without a stop the same state fits.
+TEST(Rewriting, BuildingHearsAStop)
+{
+    TRules doublings;
+    for (int i = 0; i < 22; ++i)
+        doublings.push_back({ "\"++\"", "+", "++" });
+    for (const bool expand : { false, true }) {
+        const Rewriting::Use use = expand ? Rewriting::Use::DrawAndExpand : Rewriting::Use::Draw;
+        int asked = 0;
+        const Rewriting built("F+F", doublings, 1, use, true, SymbolRoles::Default(), [&asked] {
+            ++asked;
+            return true;
+        });
+        EXPECT_FALSE(built.Stopped());
+        EXPECT_TRUE(built.Fits());
+        EXPECT_GE(asked, 16);
+        for (const int stopAt : { 1, asked / 2 }) {
+            SCOPED_TRACE(stopAt);
+            int asks = 0;
+            const Rewriting stopped("F+F", doublings, 1, use, true, SymbolRoles::Default(),
+                [&asks, stopAt] { return ++asks < stopAt; });
+            EXPECT_EQ(asks, stopAt);
+            EXPECT_TRUE(stopped.Stopped());
+            EXPECT_FALSE(stopped.Fits());
+            Bitmap bitmap(8, 8);
+            EXPECT_EQ(DrawFractal(bitmap, { 1, 1, 2, 1, "F+F", doublings, 90.0, kWhite, kBlack },
+                          stopped, {}),
+                DrawOutcome::Finished);
+            EXPECT_FALSE(ExpandGeneration(stopped, [](std::string_view) { return true; }));
+            EXPECT_EQ(stopped.Length(), 0u);
+        }
+    }
+}
+
 // The plain walk: the passing walk reports once per jump (see PassingWalk).
 TEST(Rewriting, ReportsProgressEverySixtyFourKSymbolsAndAtTheEnd)
 {
