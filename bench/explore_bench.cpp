@@ -14,7 +14,9 @@
 //           7 to 9, the weed at 10, Peano-Gosper at 8, the dragon at 24)
 //   sweep   every sample's whole view at every iteration count from 1 to 40 (or the last
 //           the budget accepts), once each, at most 30 s each; then each sample's 8000 x 5200
-//           poster at its slowest iteration count of the sweep. `--sweep` runs this alone.
+//           poster at its slowest iteration count of the sweep. `--sweep` runs this alone;
+//           `--one SAMPLE N [RUNS]` times one sample's whole view at N iterations, RUNS times
+//           (5 unless given) in one process, and prints the least, median and most seconds.
 //   nearest the point of the drawn lines nearest to a point beside the whole view, as View >
 //           Nearest Line finds it (the rewriting state and the summaries built for it)
 //   video   a 10 s 1920 x 1080 WebM at 30 frames a second of Koch growing from 0 to 20
@@ -43,6 +45,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -360,6 +363,35 @@ void Sweep()
         }
 }
 
+// The whole view of one sample at `iterations`, `runs` times in this process: the least, the
+// median and the most seconds.
+int One(const std::string& name, std::int32_t iterations, int runs)
+{
+    for (const auto& [sample, definition] : Samples()) {
+        if (sample != name)
+            continue;
+        FractalJob job = definition;
+        job.iterations = iterations;
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run)
+            times.push_back(Seconds([&job] { DrawWhole(job); }));
+        std::sort(times.begin(), times.end());
+        ViewStatistics done;
+        ViewImage image(kDrawingWidth, kDrawingHeight);
+        DrawViewImage(image, job,
+            { .view = Whole(job, kDrawingWidth, kDrawingHeight), .statistics = &done },
+            Smoothing::Antialiased);
+        std::printf("%-24s %6d %9.3f %9.3f %9.3f   lines %llu, stamped %llu, inked %llu\n",
+            name.c_str(), iterations, times.front(), times[times.size() / 2], times.back(),
+            static_cast<unsigned long long>(done.linesDrawn),
+            static_cast<unsigned long long>(done.subtreesStamped),
+            static_cast<unsigned long long>(done.subtreesInked));
+        return 0;
+    }
+    std::fprintf(stderr, "no sample %s\n", name.c_str());
+    return 1;
+}
+
 } // namespace
 } // namespace ramivex
 
@@ -370,6 +402,8 @@ int main(int argc, char** argv)
         Sweep();
         return 0;
     }
+    if (argc > 3 && std::strcmp(argv[1], "--one") == 0)
+        return One(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 5);
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
     const std::pair<const char*, FractalJob> wholes[] = { { "whole koch 20", Koch(20) },
         { "whole dragon 40", Dragon(40) }, { "whole hilbert 20", Hilbert(20) },

@@ -46,6 +46,11 @@ public:
     // the picture.
     void Composite(const AlphaPlane& plane, int x, int y, Colour colour);
 
+    // Whether the samples held in `colour` and not yet flushed cover every sample within
+    // `radius` of the point (x, y), in device pixels: then lines of that colour within that
+    // disc, less half a pixel, change nothing.
+    bool Covers(double x, double y, double radius, Colour colour) const;
+
     void Flush();
 
     bool Pending() const { return !touched_.empty() || heldTop_ < heldBottom_; }

@@ -107,6 +107,10 @@ public:
         const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
+        if (ink_ != nullptr && summary->lines >= kLinesWorthAsking && Inked(*summary)) {
+            turtle_.Pass(*summary);
+            return GenerationMap::Enter::Passed;
+        }
         if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_))
             return GenerationMap::Enter::Yes;
         const Direction& heading = turtle_.Heading();
@@ -120,7 +124,27 @@ public:
         return GenerationMap::Enter::Passed;
     }
 
+    // Where given, the samples drawn so far at `outScale`: a subtree whose disc they already
+    // cover sets nothing more and is passed over.
+    void PassInked(const SampleBits* ink) { ink_ = ink; }
+
 private:
+    // A subtree with fewer lines than this is drawn rather than looked up in the ink.
+    static constexpr LineCount kLinesWorthAsking = 4;
+
+    // Whether the samples drawn so far cover every sample the subtree's lines would set: those
+    // within half a pixel of its disc.
+    bool Inked(const PathSummaries::Summary& summary)
+    {
+        const Vector2 centre = Rotate(summary.centre, turtle_.Heading());
+        const auto x = static_cast<double>((turtle_.at.x + centre.x) * scale_ + start_.x);
+        const auto y = static_cast<double>((turtle_.at.y + centre.y) * scale_ + start_.y);
+        // The slack covers the rounding of the turned summary and of the lines' ends.
+        const auto radius = static_cast<double>(summary.radius * scale_ * (1 + 0x1p-30L))
+            + SampleBits::kSamples / 2.0 + 0x1p-8;
+        return ink_->Covers(x, y, radius);
+    }
+
     void Draw(const Vector2& from, const Vector2& to)
     {
         draw_(static_cast<double>(from.x * scale_ + start_.x),
@@ -136,6 +160,7 @@ private:
     Coordinate scale_;
     Vector2 start_;
     DrawLine draw_;
+    const SampleBits* ink_ = nullptr;
 };
 
 } // namespace
@@ -163,6 +188,7 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
             bits.Line(x1, y1, x2, y2, [](int, int) {});
         },
         saved);
+    walk.PassInked(&bits);
     Explore(map_, walk, symbol, depth);
     // Stamped often: only the samples set.
     int left = 0;

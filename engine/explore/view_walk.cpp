@@ -89,8 +89,13 @@ public:
             ++statistics.subtreesPassed;
             return Pass(*summary);
         }
+        const bool oneColour = !turtle_.ColourMode() || summary->lastCode < 0;
+        if (pieces_ && oneColour && summary->lines >= kLinesWorthAsking && Inked(x, y, radius)) {
+            ++statistics.subtreesInked;
+            return Pass(*summary);
+        }
         const bool dense = pieces_ && Dense(*summary, radius);
-        const bool stampable = (!turtle_.ColourMode() || summary->lastCode < 0) && Shallow(depth);
+        const bool stampable = oneColour && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary))
             return Pass(*summary);
@@ -184,6 +189,22 @@ private:
                 return;
             }
         sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+    }
+
+    // A subtree with fewer lines than this is drawn rather than looked up in the pieces.
+    static constexpr LineCount kLinesWorthAsking = 4;
+
+    // Whether the pieces not yet flushed hold, in the colour the subtree draws in, every
+    // sample its lines or stamps would set: those within half a pixel of its disc (centre
+    // x, y and `radius` in pixels), and a sample more for where stamps round to.
+    bool Inked(Coordinate x, Coordinate y, Coordinate radius)
+    {
+        PieceMask* mask = sink_.Pieces();
+        constexpr double kSample = 1.0 / SampleBits::kSamples;
+        return mask != nullptr
+            && mask->Covers(static_cast<double>(x), static_cast<double>(y),
+                static_cast<double>(radius * (1 + 0x1p-30L)) + 0.5 + kSample,
+                turtle_.ColourOf(turtle_.code));
     }
 
     // Whether the subtree, `radius` pixels across, holds so many steps that its lines fill
