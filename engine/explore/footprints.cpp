@@ -166,7 +166,8 @@ private:
 } // namespace
 
 Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
-    const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved) const
+    const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+    Vector2 offset) const
 {
     constexpr Coordinate kSamples = SampleBits::kSamples;
     const Coordinate scale = scale_ * kSamples;
@@ -183,7 +184,8 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
     SampleBits& bits = footprint.bits;
     SubtreeLineWalk walk(
         summaries_, job_, heading, scale, 1.0L, scale,
-        { -static_cast<Coordinate>(footprint.left), -static_cast<Coordinate>(footprint.top) },
+        { offset.x - static_cast<Coordinate>(footprint.left),
+            offset.y - static_cast<Coordinate>(footprint.top) },
         [&bits](double x1, double y1, double x2, double y2) {
             bits.Line(x1, y1, x2, y2, [](int, int) {});
         },

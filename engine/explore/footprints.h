@@ -26,19 +26,27 @@ struct Footprint {
     int top = 0;
 };
 
-// A subtree and the heading it is entered with, as the bits of the heading.
+// A subtree and the heading it is entered with, as the bits of the heading; and where its
+// start lies within a sample, in steps of 1 / kFootprintPhases of a sample across and down
+// (phase = across * kFootprintPhases + down), or kAnyPhase for a footprint stamped at the
+// sample nearest its start.
 struct FootprintKey {
     unsigned char symbol;
     std::int32_t depth;
     std::uint64_t heading;
+    std::uint8_t phase;
     friend bool operator==(const FootprintKey&, const FootprintKey&) = default;
 };
+
+inline constexpr int kFootprintPhases = 8;
+inline constexpr std::uint8_t kAnyPhase = 0xFF;
 
 struct FootprintKeyHash {
     std::size_t operator()(const FootprintKey& key) const
     {
         return static_cast<std::size_t>((key.heading * 0x9E3779B97F4A7C15ull)
-            ^ (static_cast<std::uint64_t>(key.depth) << 8 | key.symbol));
+            ^ (static_cast<std::uint64_t>(key.depth) << 16
+                | static_cast<std::uint64_t>(key.phase) << 8 | key.symbol));
     }
 };
 
@@ -105,10 +113,12 @@ public:
     }
 
     // The samples of generation `depth` of `symbol` (whose summary is `summary`) entered at
-    // `heading`, its pieces down to a sample (an eighth of a pixel). The walk of the subtree
-    // saves its states onto `saved`, the stack of the walk that met it.
+    // `heading`, its pieces down to a sample (an eighth of a pixel), with its start `offset`
+    // samples right of and below sample (-left, -top). The walk of the subtree saves its
+    // states onto `saved`, the stack of the walk that met it.
     Footprint Samples(unsigned char symbol, std::int32_t depth,
-        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved) const;
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+        Vector2 offset = {}) const;
 
 private:
     const GenerationMap& map_;

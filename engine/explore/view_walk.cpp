@@ -104,8 +104,10 @@ public:
             // a footprint of a subtree's samples stamps what its lines would set, within
             // half a sample; where steps are shorter than kStampStep that shows as little as
             // a line's own rounding.
-            if (pieces_ && !dense && view_.scale < kStampStep && radius < kStampPixels && stampable
-                && Stamp(symbol, depth, *summary))
+            if (pieces_ && !dense && radius < kStampPixels && stampable
+                && (view_.scale < kStampStep
+                        ? Stamp(symbol, depth, *summary)
+                        : summary->lines >= kPhasedLines && Stamp(symbol, depth, *summary, true)))
                 return Pass(*summary);
             return GenerationMap::Enter::Yes;
         }
@@ -245,20 +247,54 @@ private:
     }
 
     static constexpr Coordinate kDenseLength = 64;
-    // Subtrees that are not dense are stamped where their steps are this short, in pixels.
+    // Subtrees that are not dense are stamped where their steps are this short, in pixels;
+    // where steps are longer, those of kPhasedLines or more from footprints made for where
+    // their start lies within a sample, to a kFootprintPhases-th of it, as a line's own
+    // rounding shows.
     static constexpr Coordinate kStampStep = 1;
+    static constexpr LineCount kPhasedLines = 4;
     // The square of a sample's side.
     static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
 
     // Stamps the subtree that starts here from its footprint; false where it has none: the
     // first time a subtree is met it is drawn as usual, the second time its footprint is
-    // made, and past kMostFootprints no more are.
-    bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    // made, and past kMostFootprints no more are. With `phased`, footprints are made for where
+    // the start lies within a sample (FootprintKey).
+    bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary,
+        bool phased = false)
     {
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
             return false;
-        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const Coordinate sampleX = (turtle_.at.x - view_.origin.x) * view_.scale * kSamples;
+        const Coordinate sampleY = (turtle_.at.y - view_.origin.y) * view_.scale * kSamples;
+        long long x = 0;
+        long long y = 0;
+        std::uint8_t phase = kAnyPhase;
+        Vector2 offset;
+        if (phased) {
+            // The sample left of and above the start, and the phase nearest to the rest.
+            const auto place = [](Coordinate at, long long& sample, Coordinate& rest) {
+                const Coordinate below = std::floor(at);
+                long long step = std::llround((at - below) * kFootprintPhases);
+                sample = static_cast<long long>(below);
+                if (step == kFootprintPhases) {
+                    ++sample;
+                    step = 0;
+                }
+                rest = static_cast<Coordinate>(step) / kFootprintPhases;
+                return static_cast<int>(step);
+            };
+            const int across = place(sampleX, x, offset.x);
+            const int down = place(sampleY, y, offset.y);
+            phase = static_cast<std::uint8_t>(across * kFootprintPhases + down);
+        } else {
+            x = std::llround(sampleX);
+            y = std::llround(sampleY);
+        }
+        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading),
+            phase };
         const auto found = footprints_.find(key);
         if (found == footprints_.end()) {
             if (footprints_.size() < kMostKeys)
@@ -269,7 +305,8 @@ private:
             if (used_ >= kMostFootprints)
                 return false;
             const auto make = [&] {
-                return maker_.Samples(symbol, depth, summary, turtle_.heading, turtle_.Stack());
+                return maker_.Samples(
+                    symbol, depth, summary, turtle_.heading, turtle_.Stack(), offset);
             };
             found->second = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
             if (found->second == nullptr) {
@@ -279,9 +316,6 @@ private:
             ++used_;
         }
         const Footprint& footprint = *found->second;
-        constexpr Coordinate kSamples = SampleBits::kSamples;
-        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
-        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
         ++statistics.subtreesStamped;
         mask->Stamp(footprint.bits, static_cast<int>(x) + footprint.left,
             static_cast<int>(y) + footprint.top, turtle_.ColourOf(turtle_.code));
