@@ -107,12 +107,13 @@ public:
         const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
-        if (ink_ != nullptr && summary->lines >= kLinesWorthAsking && Inked(*summary)) {
+        if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_)) {
+            // Entered unless it adds nothing (a line costs less than asking).
+            if (ink_ == nullptr || summary->lines < kLinesWorthAsking || !Inked(*summary))
+                return GenerationMap::Enter::Yes;
             turtle_.Pass(*summary);
             return GenerationMap::Enter::Passed;
         }
-        if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_))
-            return GenerationMap::Enter::Yes;
         const Direction& heading = turtle_.Heading();
         const Vector2 first = Rotate(summary->firstLine, heading);
         const Vector2 last = Rotate(summary->lastLine, heading);
@@ -179,11 +180,13 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
     footprint.top = static_cast<int>(std::floor(centre.y * scale - reach));
     const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
     footprint.bits = SampleBits(side, side);
-    // Its pieces down to a sample (an eighth of a pixel), so that stamping the footprint
-    // where the subtree lies is within a sample and a half of drawing it.
+    // Its pieces down to the view's own detail (a quarter of a pixel, kDetailPixels), so
+    // that stamping the footprint where the subtree lies is within half a sample of the view
+    // drawing it by lines. A subtree whose disc the samples drawn so far cover adds nothing
+    // and is passed over.
     SampleBits& bits = footprint.bits;
     SubtreeLineWalk walk(
-        summaries_, job_, heading, scale, 1.0L, scale,
+        summaries_, job_, heading, scale, kDetailPixels * kSamples, scale,
         { offset.x - static_cast<Coordinate>(footprint.left),
             offset.y - static_cast<Coordinate>(footprint.top) },
         [&bits](double x1, double y1, double x2, double y2) {

@@ -113,7 +113,7 @@ public:
     }
 
     // The samples of generation `depth` of `symbol` (whose summary is `summary`) entered at
-    // `heading`, its pieces down to a sample (an eighth of a pixel), with its start `offset`
+    // `heading`, its pieces down to a quarter of a pixel as the view's, with its start `offset`
     // samples right of and below sample (-left, -top). The walk of the subtree saves its
     // states onto `saved`, the stack of the walk that met it.
     Footprint Samples(unsigned char symbol, std::int32_t depth,

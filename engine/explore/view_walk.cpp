@@ -90,14 +90,10 @@ public:
             return Pass(*summary);
         }
         const bool oneColour = !turtle_.ColourMode() || summary->lastCode < 0;
-        if (pieces_ && oneColour && summary->lines >= kLinesWorthAsking && Inked(x, y, radius)) {
-            ++statistics.subtreesInked;
-            return Pass(*summary);
-        }
         const bool dense = pieces_ && Dense(*summary, radius);
         const bool stampable = oneColour && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
-            && Stamp(symbol, depth, *summary))
+            && Stamp(symbol, depth, *summary, false, true))
             return Pass(*summary);
         if (radius >= LineDetail(*summary, kDetailPixels)) {
             // Lines that go in as pieces are one shape with every other of their colour, so
@@ -109,6 +105,12 @@ public:
                         ? Stamp(symbol, depth, *summary)
                         : summary->lines >= kPhasedLines && Stamp(symbol, depth, *summary, true)))
                 return Pass(*summary);
+            // Asking costs about what a stamp or a line does, so only here.
+            if (pieces_ && oneColour && summary->lines >= kLinesWorthAsking
+                && Inked(x, y, radius)) {
+                ++statistics.subtreesInked;
+                return Pass(*summary);
+            }
             return GenerationMap::Enter::Yes;
         }
         ++statistics.subtreesDrawnAsLines;
@@ -257,11 +259,12 @@ private:
     static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
 
     // Stamps the subtree that starts here from its footprint; false where it has none: the
-    // first time a subtree is met it is drawn as usual, the second time its footprint is
-    // made, and past kMostFootprints no more are. With `phased`, footprints are made for where
-    // the start lies within a sample (FootprintKey).
+    // first time a subtree is met it is drawn as usual (unless `now`: a dense subtree's
+    // footprint costs less than drawing it), the second time its footprint is made, and past
+    // kMostFootprints no more are. With `phased`, footprints are made for where the start
+    // lies within a sample (FootprintKey).
     bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary,
-        bool phased = false)
+        bool phased = false, bool now = false)
     {
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
@@ -293,13 +296,20 @@ private:
             x = std::llround(sampleX);
             y = std::llround(sampleY);
         }
-        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading),
-            phase };
-        const auto found = footprints_.find(key);
+        // Headings a turn apart draw the same: one footprint for both.
+        double heading = std::fmod(turtle_.heading, 360.0) + 0.0;
+        if (heading < 0)
+            heading += 360;
+        if (heading >= 360)
+            heading = 0;
+        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(heading), phase };
+        auto found = footprints_.find(key);
         if (found == footprints_.end()) {
-            if (footprints_.size() < kMostKeys)
-                footprints_.emplace(key, nullptr);
-            return false;
+            if (footprints_.size() >= kMostKeys)
+                return false;
+            found = footprints_.emplace(key, nullptr).first;
+            if (!now)
+                return false;
         }
         if (found->second == nullptr) {
             if (used_ >= kMostFootprints)
