@@ -107,7 +107,8 @@ public:
         const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
-        if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_)) {
+        if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_)
+            && !Straight(*summary)) {
             // Entered unless it adds nothing (a line costs less than asking).
             if (ink_ == nullptr || summary->lines < kLinesWorthAsking || !Inked(*summary))
                 return GenerationMap::Enter::Yes;

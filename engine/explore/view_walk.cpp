@@ -95,7 +95,10 @@ public:
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary, false, true))
             return Pass(*summary);
-        if (radius >= LineDetail(*summary, kDetailPixels)) {
+        // A straight subtree is its line at any size; in pieces that is the same shape.
+        const bool straight
+            = pieces_ && oneColour && sink_.Pieces() != nullptr && Straight(*summary);
+        if (!straight && radius >= LineDetail(*summary, kDetailPixels)) {
             // Lines that go in as pieces are one shape with every other of their colour, so
             // a footprint of a subtree's samples stamps what its lines would set, within
             // half a sample; where steps are shorter than kStampStep that shows as little as
