@@ -16,7 +16,8 @@
 //           the budget accepts), once each, at most 30 s each; then each sample's 8000 x 5200
 //           poster at its slowest iteration count of the sweep. `--sweep` runs this alone;
 //           `--one SAMPLE N [RUNS]` times one sample's whole view at N iterations, RUNS times
-//           (5 unless given) in one process, and prints the least, median and most seconds.
+//           (5 unless given) in one process, and prints the least, median and most seconds,
+//           the least for the box alone, and what the drawing did.
 //   nearest the point of the drawn lines nearest to a point beside the whole view, as View >
 //           Nearest Line finds it (the rewriting state and the summaries built for it)
 //   video   a 10 s 1920 x 1080 WebM at 30 frames a second of Koch growing from 0 to 20
@@ -376,13 +377,18 @@ int One(const std::string& name, std::int32_t iterations, int runs)
         for (int run = 0; run < runs; ++run)
             times.push_back(Seconds([&job] { DrawWhole(job); }));
         std::sort(times.begin(), times.end());
+        double box = HUGE_VAL;
+        for (int run = 0; run < runs; ++run)
+            box = std::min(
+                box, Seconds([&job] { (void)Whole(job, kDrawingWidth, kDrawingHeight); }));
         ViewStatistics done;
         ViewImage image(kDrawingWidth, kDrawingHeight);
         DrawViewImage(image, job,
             { .view = Whole(job, kDrawingWidth, kDrawingHeight), .statistics = &done },
             Smoothing::Antialiased);
-        std::printf("%-24s %6d %9.3f %9.3f %9.3f   lines %llu, stamped %llu, inked %llu\n",
-            name.c_str(), iterations, times.front(), times[times.size() / 2], times.back(),
+        std::printf("%-24s %6d %9.3f %9.3f %9.3f   box %.3f, lines %llu, stamped %llu, "
+                    "inked %llu\n",
+            name.c_str(), iterations, times.front(), times[times.size() / 2], times.back(), box,
             static_cast<unsigned long long>(done.linesDrawn),
             static_cast<unsigned long long>(done.subtreesStamped),
             static_cast<unsigned long long>(done.subtreesInked));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -196,8 +197,7 @@ private:
         case GenerationMap::Action::Descend:
             break;
         }
-        const Key key { resolution.symbol, resolution.depth,
-            std::bit_cast<std::uint64_t>(heading) };
+        const Key key { resolution.symbol, resolution.depth, HeadingKey(heading) };
         if (const auto found = kept_.find(key); found != kept_.end()) {
             walked = found->second;
             return true;
@@ -380,6 +380,20 @@ private:
             std::max(walk.high.y, lastStart.y + walk.high.y) };
         repeated.end = { lastStart.x + walk.end.x, lastStart.y + walk.end.y };
         return repeated;
+    }
+
+    // A heading as boxes are kept: turned into 0 .. 360 and rounded to 2^-30 of a degree,
+    // so that headings a turn apart, and those that the rounding of their sums has set a few
+    // units in the last place apart (as angles such as 25.7 degrees do, more of them the
+    // deeper the walk), share one box: it lies within 2^-30 degrees of turning of the other's,
+    // far below any pixel a view of it shows.
+    static std::uint64_t HeadingKey(double heading)
+    {
+        double turn = std::fmod(heading, 360.0);
+        if (turn < 0)
+            turn += 360;
+        const auto steps = std::llround(turn * 0x1p30);
+        return steps >= std::llround(360 * 0x1p30) ? 0 : static_cast<std::uint64_t>(steps);
     }
 
     struct Key {
