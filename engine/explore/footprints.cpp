@@ -109,11 +109,18 @@ public:
             return GenerationMap::Enter::Yes;
         if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_)
             && !Straight(*summary)) {
-            // Entered unless it adds nothing (a line costs less than asking).
-            if (ink_ == nullptr || summary->lines < kLinesWorthAsking || !Inked(*summary))
-                return GenerationMap::Enter::Yes;
-            turtle_.Pass(*summary);
-            return GenerationMap::Enter::Passed;
+            // Entered unless it adds nothing (a line costs less than asking), or its
+            // footprint is at hand.
+            if (ink_ != nullptr && summary->lines >= kLinesWorthAsking && Inked(*summary)) {
+                turtle_.Pass(*summary);
+                return GenerationMap::Enter::Passed;
+            }
+            if (inside_ != nullptr && depth < below_ && summary->hasLine
+                && OrInside(symbol, depth, *summary)) {
+                turtle_.Pass(*summary);
+                return GenerationMap::Enter::Passed;
+            }
+            return GenerationMap::Enter::Yes;
         }
         const Direction& heading = turtle_.Heading();
         const Vector2 first = Rotate(summary->firstLine, heading);
@@ -130,6 +137,18 @@ public:
     // cover sets nothing more and is passed over.
     void PassInked(const SampleBits* ink) { ink_ = ink; }
 
+    // Where given, dense subtrees (as `maker` tells) of a pixel to kStampPixels across, below
+    // `depth` (that of the footprint's own subtree), come from `inside`, ored into `bits` at
+    // the sample nearest their start.
+    void OrFootprints(
+        FootprintSource* inside, SampleBits* bits, const FootprintMaker* maker, std::int32_t depth)
+    {
+        inside_ = inside;
+        below_ = depth;
+        bits_ = bits;
+        maker_ = maker;
+    }
+
 private:
     // A subtree with fewer lines than this is drawn rather than looked up in the ink.
     static constexpr LineCount kLinesWorthAsking = 4;
@@ -141,10 +160,28 @@ private:
         const Vector2 centre = Rotate(summary.centre, turtle_.Heading());
         const auto x = static_cast<double>((turtle_.at.x + centre.x) * scale_ + start_.x);
         const auto y = static_cast<double>((turtle_.at.y + centre.y) * scale_ + start_.y);
-        // The slack covers the rounding of the turned summary and of the lines' ends.
+        // The slack covers the rounding of the turned summary and of the lines' ends, and of
+        // where footprints ored in lie.
         const auto radius = static_cast<double>(summary.radius * scale_ * (1 + 0x1p-30L))
-            + SampleBits::kSamples / 2.0 + 0x1p-8;
+            + SampleBits::kSamples / 2.0 + (inside_ != nullptr ? 1 : 0x1p-8);
         return ink_->Covers(x, y, radius);
+    }
+
+    bool OrInside(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    {
+        const Coordinate pixels = summary.radius * scale_ / SampleBits::kSamples;
+        if (pixels < 1 || pixels >= kStampPixels || (turtle_.ColourMode() && summary.lastCode >= 0)
+            || !maker_->Dense(summary))
+            return false;
+        const Footprint* footprint
+            = inside_->Walked(symbol, depth, summary, turtle_.heading, turtle_.Stack());
+        if (footprint == nullptr)
+            return false;
+        const auto x = std::llround(turtle_.at.x * scale_ + start_.x);
+        const auto y = std::llround(turtle_.at.y * scale_ + start_.y);
+        bits_->Or(footprint->bits, static_cast<int>(x) + footprint->left,
+            static_cast<int>(y) + footprint->top, [](int, int) {});
+        return true;
     }
 
     void Draw(const Vector2& from, const Vector2& to)
@@ -163,13 +200,17 @@ private:
     Vector2 start_;
     DrawLine draw_;
     const SampleBits* ink_ = nullptr;
+    FootprintSource* inside_ = nullptr;
+    SampleBits* bits_ = nullptr;
+    const FootprintMaker* maker_ = nullptr;
+    std::int32_t below_ = 0; // the depth of the footprint's own subtree
 };
 
 } // namespace
 
 Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
     const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
-    Vector2 offset) const
+    Vector2 offset, FootprintSource* inside) const
 {
     constexpr Coordinate kSamples = SampleBits::kSamples;
     const Coordinate scale = scale_ * kSamples;
@@ -195,6 +236,8 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
         },
         saved);
     walk.PassInked(&bits);
+    if (inside != nullptr)
+        walk.OrFootprints(inside, &bits, this, depth);
     Explore(map_, walk, symbol, depth);
     // Stamped often: only the samples set.
     int left = 0;

@@ -29,7 +29,7 @@ struct Footprint {
 // A subtree and the heading it is entered with, as the bits of the heading; and where its
 // start lies within a sample, in steps of 1 / kFootprintPhases of a sample across and down
 // (phase = across * kFootprintPhases + down), or kAnyPhase for a footprint stamped at the
-// sample nearest its start.
+// sample nearest its start (or kWalkedPhase).
 struct FootprintKey {
     unsigned char symbol;
     std::int32_t depth;
@@ -40,6 +40,8 @@ struct FootprintKey {
 
 inline constexpr int kFootprintPhases = 8;
 inline constexpr std::uint8_t kAnyPhase = 0xFF;
+// The phase of a footprint made by walking, to be ored into another's (FootprintSource).
+inline constexpr std::uint8_t kWalkedPhase = 0xFE;
 
 struct FootprintKeyHash {
     std::size_t operator()(const FootprintKey& key) const
@@ -99,6 +101,18 @@ private:
     std::unordered_map<FootprintKey, std::unique_ptr<Entry>, FootprintKeyHash> entries_;
 };
 
+// Where a footprint's walk finds the footprints of the dense subtrees inside it: each made
+// by walking its lines (never from footprints of its own), or null where there is none.
+class FootprintSource {
+public:
+    virtual const Footprint* Walked(unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved)
+        = 0;
+
+protected:
+    ~FootprintSource() = default;
+};
+
 // Makes the footprints of the subtrees of the path of `job` at `scale` device pixels per
 // step, for a sink that takes pieces.
 class FootprintMaker {
@@ -115,12 +129,25 @@ public:
     // The samples of generation `depth` of `symbol` (whose summary is `summary`) entered at
     // `heading`, its pieces down to a quarter of a pixel as the view's, with its start `offset`
     // samples right of and below sample (-left, -top). The walk of the subtree saves its
-    // states onto `saved`, the stack of the walk that met it.
+    // states onto `saved`, the stack of the walk that met it. With `inside`, dense subtrees
+    // of a pixel or more in it are ored in from their footprints at the nearest sample
+    // instead of walked.
     Footprint Samples(unsigned char symbol, std::int32_t depth,
         const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
-        Vector2 offset = {}) const;
+        Vector2 offset = {}, FootprintSource* inside = nullptr) const;
+
+    // Whether a subtree of `summary` holds so many steps that its lines fill its disc many
+    // times over, at this scale: only there do pieces go in as coverage, where how single
+    // strokes end and join no longer shows.
+    bool Dense(const PathSummaries::Summary& summary) const
+    {
+        const Coordinate radius = summary.radius * scale_;
+        return summary.length * scale_ >= kDenseLength * std::max<Coordinate>(radius * radius, 1);
+    }
 
 private:
+    static constexpr Coordinate kDenseLength = 64;
+
     const GenerationMap& map_;
     PathSummaries& summaries_;
     const FractalJob& job_;

@@ -21,7 +21,7 @@ namespace {
 // subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
 // colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
 // stamped wherever they come again; lines shorter than a pixel go in as coverage too.
-class ViewWalk {
+class ViewWalk final : public FootprintSource {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
@@ -203,14 +203,15 @@ private:
 
     // Whether the pieces not yet flushed hold, in the colour the subtree draws in, every
     // sample its lines or stamps would set: those within half a pixel of its disc (centre
-    // x, y and `radius` in pixels), and a sample more for where stamps round to.
+    // x, y and `radius` in pixels), and two samples more for where stamps, and the
+    // footprints ored into theirs, round to.
     bool Inked(Coordinate x, Coordinate y, Coordinate radius)
     {
         PieceMask* mask = sink_.Pieces();
         constexpr double kSample = 1.0 / SampleBits::kSamples;
         return mask != nullptr
             && mask->Covers(static_cast<double>(x), static_cast<double>(y),
-                static_cast<double>(radius * (1 + 0x1p-30L)) + 0.5 + kSample,
+                static_cast<double>(radius * (1 + 0x1p-30L)) + 0.5 + 2 * kSample,
                 turtle_.ColourOf(turtle_.code));
     }
 
@@ -299,28 +300,57 @@ private:
             x = std::llround(sampleX);
             y = std::llround(sampleY);
         }
-        // Headings a turn apart draw the same: one footprint for both.
-        double heading = std::fmod(turtle_.heading, 360.0) + 0.0;
-        if (heading < 0)
-            heading += 360;
-        if (heading >= 360)
-            heading = 0;
-        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(heading), phase };
+        // A dense subtree's footprint ors in those of the dense subtrees inside it.
+        const Footprint* footprint
+            = Find({ symbol, depth, HeadingBits(turtle_.heading), phase }, now, [&] {
+                  return maker_.Samples(symbol, depth, summary, turtle_.heading, turtle_.Stack(),
+                      offset, now ? this : nullptr);
+              });
+        if (footprint == nullptr)
+            return false;
+        ++statistics.subtreesStamped;
+        mask->Stamp(footprint->bits, static_cast<int>(x) + footprint->left,
+            static_cast<int>(y) + footprint->top, turtle_.ColourOf(turtle_.code));
+        return true;
+    }
+
+    // The footprint of a dense subtree inside another's footprint, made by walking its lines
+    // when first asked for.
+    const Footprint* Walked(unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary, double heading,
+        PathTurtle::SavedStack& saved) override
+    {
+        return Find({ symbol, depth, HeadingBits(heading), kWalkedPhase }, true,
+            [&] { return maker_.Samples(symbol, depth, summary, heading, saved); });
+    }
+
+    // The bits of `heading` as footprints are kept: headings a turn apart draw the same, one
+    // footprint for both.
+    static std::uint64_t HeadingBits(double heading)
+    {
+        double turn = std::fmod(heading, 360.0) + 0.0;
+        if (turn < 0)
+            turn += 360;
+        if (turn >= 360)
+            turn = 0;
+        return std::bit_cast<std::uint64_t>(turn);
+    }
+
+    // The footprint of `key`, made by `make` the first time (`now`) or the second time it is
+    // asked for; null before, and once kMostKeys keys are met or kMostFootprints made.
+    template <class Make> const Footprint* Find(const FootprintKey& key, bool now, Make&& make)
+    {
         auto found = footprints_.find(key);
         if (found == footprints_.end()) {
             if (footprints_.size() >= kMostKeys)
-                return false;
+                return nullptr;
             found = footprints_.emplace(key, nullptr).first;
             if (!now)
-                return false;
+                return nullptr;
         }
         if (found->second == nullptr) {
             if (used_ >= kMostFootprints)
-                return false;
-            const auto make = [&] {
-                return maker_.Samples(
-                    symbol, depth, summary, turtle_.heading, turtle_.Stack(), offset);
-            };
+                return nullptr;
             found->second = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
             if (found->second == nullptr) {
                 made_.push_back(std::make_unique<Footprint>(make()));
@@ -328,11 +358,7 @@ private:
             }
             ++used_;
         }
-        const Footprint& footprint = *found->second;
-        ++statistics.subtreesStamped;
-        mask->Stamp(footprint.bits, static_cast<int>(x) + footprint.left,
-            static_cast<int>(y) + footprint.top, turtle_.ColourOf(turtle_.code));
-        return true;
+        return found->second;
     }
 
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
