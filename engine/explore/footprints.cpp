@@ -137,13 +137,15 @@ public:
     // cover sets nothing more and is passed over.
     void PassInked(const SampleBits* ink) { ink_ = ink; }
 
-    // Where given, dense subtrees (as `maker` tells) of a pixel to kStampPixels across, below
-    // `depth` (that of the footprint's own subtree), come from `inside`, ored into `bits` at
-    // the sample nearest their start.
-    void OrFootprints(
-        FootprintSource* inside, SampleBits* bits, const FootprintMaker* maker, std::int32_t depth)
+    // Where given, dense subtrees (as `maker` tells) of kSmallestInside to kStampPixels
+    // pixels across, below `depth` (that of the footprint's own subtree), come from `inside`
+    // with `levels` - 1 levels of their own, ored into `bits` at the sample nearest their
+    // start.
+    void OrFootprints(FootprintSource* inside, SampleBits* bits, const FootprintMaker* maker,
+        std::int32_t depth, int levels)
     {
         inside_ = inside;
+        levels_ = levels;
         below_ = depth;
         bits_ = bits;
         maker_ = maker;
@@ -170,11 +172,11 @@ private:
     bool OrInside(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
     {
         const Coordinate pixels = summary.radius * scale_ / SampleBits::kSamples;
-        if (pixels < 1 || pixels >= kStampPixels || (turtle_.ColourMode() && summary.lastCode >= 0)
-            || !maker_->Dense(summary))
+        if (pixels < FootprintMaker::kSmallestInside || pixels >= kStampPixels
+            || (turtle_.ColourMode() && summary.lastCode >= 0) || !maker_->Dense(summary))
             return false;
-        const Footprint* footprint
-            = inside_->Walked(symbol, depth, summary, turtle_.heading, turtle_.Stack());
+        const Footprint* footprint = inside_->Inside(
+            symbol, depth, summary, turtle_.heading, turtle_.Stack(), levels_ - 1);
         if (footprint == nullptr)
             return false;
         const auto x = std::llround(turtle_.at.x * scale_ + start_.x);
@@ -204,13 +206,14 @@ private:
     SampleBits* bits_ = nullptr;
     const FootprintMaker* maker_ = nullptr;
     std::int32_t below_ = 0; // the depth of the footprint's own subtree
+    int levels_ = 0;
 };
 
 } // namespace
 
 Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
     const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
-    Vector2 offset, FootprintSource* inside) const
+    Vector2 offset, FootprintSource* inside, int levels) const
 {
     constexpr Coordinate kSamples = SampleBits::kSamples;
     const Coordinate scale = scale_ * kSamples;
@@ -236,8 +239,8 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
         },
         saved);
     walk.PassInked(&bits);
-    if (inside != nullptr)
-        walk.OrFootprints(inside, &bits, this, depth);
+    if (inside != nullptr && levels > 0)
+        walk.OrFootprints(inside, &bits, this, depth, levels);
     Explore(map_, walk, symbol, depth);
     // Stamped often: only the samples set.
     int left = 0;

@@ -29,7 +29,7 @@ struct Footprint {
 // A subtree and the heading it is entered with, as the bits of the heading; and where its
 // start lies within a sample, in steps of 1 / kFootprintPhases of a sample across and down
 // (phase = across * kFootprintPhases + down), or kAnyPhase for a footprint stamped at the
-// sample nearest its start (or kWalkedPhase).
+// sample nearest its start (or the phases below kInsidePhase).
 struct FootprintKey {
     unsigned char symbol;
     std::int32_t depth;
@@ -40,8 +40,12 @@ struct FootprintKey {
 
 inline constexpr int kFootprintPhases = 8;
 inline constexpr std::uint8_t kAnyPhase = 0xFF;
-// The phase of a footprint made by walking, to be ored into another's (FootprintSource).
-inline constexpr std::uint8_t kWalkedPhase = 0xFE;
+// The phase of a footprint to be ored into another's (FootprintSource), less the levels of
+// footprints ored into its own.
+inline constexpr std::uint8_t kInsidePhase = 0xFE;
+// How many levels of footprints a stamped footprint is made of, at most: each places the
+// next at the sample nearest to where it lies.
+inline constexpr int kInsideLevels = 3;
 
 struct FootprintKeyHash {
     std::size_t operator()(const FootprintKey& key) const
@@ -101,12 +105,14 @@ private:
     std::unordered_map<FootprintKey, std::unique_ptr<Entry>, FootprintKeyHash> entries_;
 };
 
-// Where a footprint's walk finds the footprints of the dense subtrees inside it: each made
-// by walking its lines (never from footprints of its own), or null where there is none.
+// Where a footprint's walk finds the footprints of the dense subtrees inside it, each made
+// of `levels` levels of footprints of its own (0: by walking its lines); null where there is
+// none.
 class FootprintSource {
 public:
-    virtual const Footprint* Walked(unsigned char symbol, std::int32_t depth,
-        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved)
+    virtual const Footprint* Inside(unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+        int levels)
         = 0;
 
 protected:
@@ -129,12 +135,14 @@ public:
     // The samples of generation `depth` of `symbol` (whose summary is `summary`) entered at
     // `heading`, its pieces down to a quarter of a pixel as the view's, with its start `offset`
     // samples right of and below sample (-left, -top). The walk of the subtree saves its
-    // states onto `saved`, the stack of the walk that met it. With `inside`, dense subtrees
-    // of a pixel or more in it are ored in from their footprints at the nearest sample
-    // instead of walked.
+    // states onto `saved`, the stack of the walk that met it. With `inside` and `levels`
+    // above 0, dense subtrees of kSmallestInside pixels or more in it are ored in from their
+    // footprints (of levels - 1 levels) at the nearest sample instead of walked.
     Footprint Samples(unsigned char symbol, std::int32_t depth,
         const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
-        Vector2 offset = {}, FootprintSource* inside = nullptr) const;
+        Vector2 offset = {}, FootprintSource* inside = nullptr, int levels = 0) const;
+
+    static constexpr Coordinate kSmallestInside = 0.5L;
 
     // Whether a subtree of `summary` holds so many steps that its lines fill its disc many
     // times over, at this scale: only there do pieces go in as coverage, where how single

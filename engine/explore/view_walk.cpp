@@ -265,7 +265,7 @@ private:
     // Stamps the subtree that starts here from its footprint; false where it has none: the
     // first time a subtree is met it is drawn as usual (unless `now`: a dense subtree's
     // footprint costs less than drawing it), the second time its footprint is made, and past
-    // kMostFootprints no more are. With `phased`, footprints are made for where the start
+    // kMostFootprintWords no more are. With `phased`, footprints are made for where the start
     // lies within a sample (FootprintKey).
     bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary,
         bool phased = false, bool now = false)
@@ -304,7 +304,7 @@ private:
         const Footprint* footprint
             = Find({ symbol, depth, HeadingBits(turtle_.heading), phase }, now, [&] {
                   return maker_.Samples(symbol, depth, summary, turtle_.heading, turtle_.Stack(),
-                      offset, now ? this : nullptr);
+                      offset, now ? this : nullptr, kInsideLevels);
               });
         if (footprint == nullptr)
             return false;
@@ -314,14 +314,16 @@ private:
         return true;
     }
 
-    // The footprint of a dense subtree inside another's footprint, made by walking its lines
-    // when first asked for.
-    const Footprint* Walked(unsigned char symbol, std::int32_t depth,
-        const PathSummaries::Summary& summary, double heading,
-        PathTurtle::SavedStack& saved) override
+    // The footprint of a dense subtree inside another's footprint, made when first asked
+    // for.
+    const Footprint* Inside(unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+        int levels) override
     {
-        return Find({ symbol, depth, HeadingBits(heading), kWalkedPhase }, true,
-            [&] { return maker_.Samples(symbol, depth, summary, heading, saved); });
+        const auto phase = static_cast<std::uint8_t>(kInsidePhase - levels);
+        return Find({ symbol, depth, HeadingBits(heading), phase }, true, [&] {
+            return maker_.Samples(symbol, depth, summary, heading, saved, {}, this, levels);
+        });
     }
 
     // The bits of `heading` as footprints are kept: headings a turn apart draw the same, one
@@ -337,7 +339,8 @@ private:
     }
 
     // The footprint of `key`, made by `make` the first time (`now`) or the second time it is
-    // asked for; null before, and once kMostKeys keys are met or kMostFootprints made.
+    // asked for; null before, and once kMostKeys keys are met or the footprints used hold
+    // kMostFootprintWords words.
     template <class Make> const Footprint* Find(const FootprintKey& key, bool now, Make&& make)
     {
         auto found = footprints_.find(key);
@@ -349,20 +352,23 @@ private:
                 return nullptr;
         }
         if (found->second == nullptr) {
-            if (used_ >= kMostFootprints)
+            if (used_ >= kMostFootprintWords)
                 return nullptr;
             found->second = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
             if (found->second == nullptr) {
                 made_.push_back(std::make_unique<Footprint>(make()));
                 found->second = made_.back().get();
             }
-            ++used_;
+            const SampleBits& bits = found->second->bits;
+            used_ += static_cast<std::size_t>(bits.Rows())
+                * static_cast<std::size_t>(bits.WordsPerRow());
         }
         return found->second;
     }
 
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
-    static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
+    // 16 MB of samples.
+    static constexpr std::size_t kMostFootprintWords = std::size_t { 1 } << 21;
 
     const GenerationMap& map_;
     PathTurtle turtle_;
@@ -376,7 +382,7 @@ private:
     FootprintMaker maker_;
     // Per subtree and heading: null when met once, else its footprint.
     std::unordered_map<FootprintKey, const Footprint*, FootprintKeyHash> footprints_;
-    std::size_t used_ = 0; // footprints stamped from
+    std::size_t used_ = 0; // the words of the footprints stamped or ored from
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
     // Per depth below kDeepestExplored, whether subtrees that deep are stamped (Shallow).
     std::unordered_map<std::int32_t, bool> shallow_;
