@@ -143,8 +143,14 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
     const struct {
         const char* file;
         std::int32_t iterations;
-    } rows[] = { { "bush.rvl", 7 }, { "weed.rvl", 8 }, { "dragon-curve.rvl", 18 },
-        { "fractal-plant.rvl", 8 }, { "peano-gosper-curve.rvl", 6 } };
+        std::uint64_t inked; // at least so many subtrees passed over as inked already
+    } rows[] = { { "bush.rvl", 7, 100 }, { "weed.rvl", 8, 0 }, { "dragon-curve.rvl", 18, 0 },
+        { "fractal-plant.rvl", 8, 0 }, { "peano-gosper-curve.rvl", 6, 0 },
+        // Steps of a pixel or more: small subtrees stamped for where they start within a
+        // sample.
+        { "textbook-koch-1-9c.rvl", 6, 0 }, { "bush.rvl", 5, 0 }, { "weed.rvl", 6, 0 },
+        // Footprints made of the footprints of the subtrees inside them.
+        { "random-tree.rvl", 9, 50 }, { "random-bush.rvl", 8, 0 } };
 
     for (const auto& row : rows) {
         FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / row.file).string());
@@ -156,8 +162,41 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
         DrawViewImage(
             image, job, { .view = whole, .statistics = &statistics }, Smoothing::Antialiased);
         EXPECT_GT(statistics.subtreesStamped, 100u);
+        EXPECT_GE(statistics.subtreesInked, row.inked);
         ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
         ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 1.5, 0.4, 0.6)));
+    }
+}
+
+// A subtree whose disc the pieces of its colour already cover is passed over, and the
+// picture stays the same to the bit: the bush drawn three times, turned apart, in any order
+// (each passes over other subtrees), coloured and in one colour. So deep, every small
+// subtree is stamped the first time it is met, so the order decides nothing else.
+TEST(ViewPicture, SubtreesOverTheirInkAreNotDrawnAgain)
+{
+    FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / "bush.rvl").string());
+    job.iterations = 9;
+    job.axiom = "[+F][F][-F]";
+    const ExploreView view = Whole(job, 400, 260);
+    for (const Colour draw : { kBlack, kWhite }) {
+        job.drawColour = draw;
+        ViewImage first(view.width, view.height);
+        DrawViewImage(first, job, { .view = view }, Smoothing::Antialiased);
+        for (const char* axiom : { "[F][+F][-F]", "[-F][F][+F]", "[-F][+F][F]" }) {
+            SCOPED_TRACE(std::string(axiom) + " in " + std::to_string(draw));
+            FractalJob other = job;
+            other.axiom = axiom;
+            ViewImage image(view.width, view.height);
+            ViewStatistics statistics;
+            DrawViewImage(
+                image, other, { .view = view, .statistics = &statistics }, Smoothing::Antialiased);
+            EXPECT_GT(statistics.subtreesInked, 100u);
+            std::uint64_t differing = 0;
+            for (int y = 0; y < view.height; ++y)
+                for (int x = 0; x < view.width; ++x)
+                    differing += first.Pixel(x, y) != image.Pixel(x, y);
+            EXPECT_EQ(differing, 0u);
+        }
     }
 }
 
