@@ -15,8 +15,9 @@
 //   sweep   every sample's whole view at every iteration count from 1 to 40 (or the last
 //           the budget accepts), once each, at most 30 s each; then each sample's 8000 x 5200
 //           poster at its slowest iteration count of the sweep. `--sweep` runs this alone;
-//           `--one SAMPLE N [RUNS]` times one sample's whole view at N iterations, RUNS times
-//           (5 unless given) in one process, and prints the least, median and most seconds,
+//           `--one SAMPLE N [RUNS [ZOOM]]` times one sample's whole view at N iterations (or
+//           that view zoomed ZOOM times into its middle), RUNS times (5 unless given) in one
+//           process, and prints the least, median and most seconds,
 //           the least for the box alone, and what the drawing did.
 //   nearest the point of the drawn lines nearest to a point beside the whole view, as View >
 //           Nearest Line finds it (the rewriting state and the summaries built for it)
@@ -276,6 +277,14 @@ void DrawWhole(const FractalJob& job)
     DrawViewImage(image, job, { .view = view }, Smoothing::Antialiased);
 }
 
+// The view of `job` zoomed `zoom` times into the middle of its whole view, at 1000 x 650.
+void DrawZoomed(const FractalJob& job, double zoom)
+{
+    const ExploreView view = ZoomedView(Whole(job, kDrawingWidth, kDrawingHeight), zoom, 0.5, 0.5);
+    ViewImage image(kDrawingWidth, kDrawingHeight);
+    DrawViewImage(image, job, { .view = view }, Smoothing::Antialiased);
+}
+
 // The samples' files, by name, with the jobs they define (branches on, as the plants need).
 std::vector<std::pair<std::string, FractalJob>> Samples()
 {
@@ -366,7 +375,7 @@ void Sweep()
 
 // The whole view of one sample at `iterations`, `runs` times in this process: the least, the
 // median and the most seconds.
-int One(const std::string& name, std::int32_t iterations, int runs)
+int One(const std::string& name, std::int32_t iterations, int runs, double zoom)
 {
     for (const auto& [sample, definition] : Samples()) {
         if (sample != name)
@@ -375,7 +384,7 @@ int One(const std::string& name, std::int32_t iterations, int runs)
         job.iterations = iterations;
         std::vector<double> times;
         for (int run = 0; run < runs; ++run)
-            times.push_back(Seconds([&job] { DrawWhole(job); }));
+            times.push_back(Seconds([&job, zoom] { DrawZoomed(job, zoom); }));
         std::sort(times.begin(), times.end());
         double box = HUGE_VAL;
         for (int run = 0; run < runs; ++run)
@@ -384,7 +393,8 @@ int One(const std::string& name, std::int32_t iterations, int runs)
         ViewStatistics done;
         ViewImage image(kDrawingWidth, kDrawingHeight);
         DrawViewImage(image, job,
-            { .view = Whole(job, kDrawingWidth, kDrawingHeight), .statistics = &done },
+            { .view = ZoomedView(Whole(job, kDrawingWidth, kDrawingHeight), zoom, 0.5, 0.5),
+                .statistics = &done },
             Smoothing::Antialiased);
         std::printf("%-24s %6d %9.3f %9.3f %9.3f   box %.3f, lines %llu, stamped %llu, "
                     "inked %llu\n",
@@ -409,7 +419,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 3 && std::strcmp(argv[1], "--one") == 0)
-        return One(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 5);
+        return One(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 5,
+            argc > 5 ? std::atof(argv[5]) : 1.0);
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
     const std::pair<const char*, FractalJob> wholes[] = { { "whole koch 20", Koch(20) },
         { "whole dragon 40", Dragon(40) }, { "whole hilbert 20", Hilbert(20) },

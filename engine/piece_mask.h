@@ -49,7 +49,7 @@ public:
     // Whether the samples held in `colour` and not yet flushed cover every sample within
     // `radius` of the point (x, y), in device pixels: then lines of that colour within that
     // disc, less half a pixel, change nothing.
-    bool Covers(double x, double y, double radius, Colour colour) const;
+    bool Covers(double x, double y, double radius, Colour colour);
 
     void Flush();
 
@@ -68,8 +68,10 @@ private:
     int stride_;
     std::unique_ptr<SampleBits> bits_;
     Colour colour_ = 0;
-    // Units of one word across and one pixel down that hold covered samples.
+    // Units of one word across and one pixel down that hold covered samples (kFull: all of
+    // their samples).
     std::vector<std::uint8_t> dirty_;
+    static constexpr std::uint8_t kFull = 2;
     std::vector<int> touched_;
     // The coverage held per pixel, 0 to 255, and the box of the pixels that hold some.
     std::vector<std::uint8_t> held_;

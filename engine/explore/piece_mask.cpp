@@ -114,10 +114,64 @@ void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
         [this](int row, int word) { Touch(row, word); });
 }
 
-bool PieceMask::Covers(double x, double y, double radius, Colour colour) const
+bool PieceMask::Covers(double x, double y, double radius, Colour colour)
 {
-    constexpr double kScale = SampleBits::kSamples;
-    return colour == colour_ && bits_->Covers(x * kScale, y * kScale, radius * kScale);
+    if (colour != colour_)
+        return false;
+    constexpr int kSamples = SampleBits::kSamples;
+    const double centreX = x * kSamples;
+    const double centreY = y * kSamples;
+    const double reach = radius * kSamples;
+    const int top = std::max(static_cast<int>(std::ceil(centreY - reach - 0.5)), 0);
+    const int bottom
+        = std::min(static_cast<int>(std::floor(centreY + reach - 0.5)), bits_->Rows() - 1);
+    // The columns of sample row `row` within the disc; first > last where none is.
+    const auto span = [&](int row, int& first, int& last) {
+        const double off = row + 0.5 - centreY;
+        const double half = std::sqrt(std::max(reach * reach - off * off, 0.0));
+        first = std::max(static_cast<int>(std::ceil(centreX - half - 0.5)), 0);
+        last = std::min(static_cast<int>(std::floor(centreX + half - 0.5)), bits_->Columns() - 1);
+    };
+    // Unit by unit (a word across, a pixel down): one that was found full stays so until it
+    // is flushed, and is not looked at again.
+    for (int pixelRow = top / kSamples; pixelRow <= bottom / kSamples && top <= bottom;
+         ++pixelRow) {
+        const int upper = std::max(top, pixelRow * kSamples);
+        const int lower = std::min(bottom, pixelRow * kSamples + kSamples - 1);
+        // The widest of its rows is the one nearest the centre.
+        const int widest = std::clamp(static_cast<int>(std::floor(centreY)), upper, lower);
+        int leftmost = 0;
+        int rightmost = -1;
+        span(widest, leftmost, rightmost);
+        for (int word = leftmost >> 6; leftmost <= rightmost && word <= rightmost >> 6; ++word) {
+            const int unit = pixelRow * bits_->WordsPerRow() + word;
+            std::uint8_t& dirty = dirty_[static_cast<std::size_t>(unit)];
+            if (dirty == kFull)
+                continue;
+            std::uint64_t all = ~std::uint64_t { 0 };
+            for (int row = pixelRow * kSamples; row < pixelRow * kSamples + kSamples; ++row) {
+                const std::uint64_t held = bits_->Word(row, word);
+                all &= held;
+                if (row < upper || row > lower)
+                    continue;
+                int first = 0;
+                int last = -1;
+                span(row, first, last);
+                const int from = std::max(first - 64 * word, 0);
+                const int to = std::min(last - 64 * word, 63);
+                if (from > to)
+                    continue;
+                const std::uint64_t below
+                    = to == 63 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << (to + 1)) - 1;
+                const std::uint64_t wanted = below & ~((std::uint64_t { 1 } << from) - 1);
+                if ((held & wanted) != wanted)
+                    return false;
+            }
+            if (all == ~std::uint64_t { 0 })
+                dirty = kFull;
+        }
+    }
+    return true;
 }
 
 void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)
