@@ -103,7 +103,9 @@ public:
             // a footprint of a subtree's samples stamps what its lines would set, within
             // half a sample; where steps are shorter than kStampStep that shows as little as
             // a line's own rounding.
-            if (pieces_ && !dense && radius < kStampPixels && stampable
+            if (pieces_ && !dense
+                && radius < (view_.scale < kStampStep ? 1 : kPhasedStamps) * kStampPixels
+                && stampable
                 && (view_.scale < kStampStep
                         ? Stamp(symbol, depth, *summary)
                         : summary->lines >= kPhasedLines && Stamp(symbol, depth, *summary, true)))
@@ -259,6 +261,9 @@ private:
     // rounding shows.
     static constexpr Coordinate kStampStep = 1;
     static constexpr LineCount kPhasedLines = 4;
+    // Those stamped for where they start are up to this many times kStampPixels across: they
+    // cost their lines once per phase and heading, and stamp as their lines would.
+    static constexpr Coordinate kPhasedStamps = 2;
     // The square of a sample's side.
     static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
 
