@@ -105,6 +105,7 @@ TEST(PieceMask, CoversOnlyDiscsWhoseEverySampleIsSet)
     // Rows 10 to 50 set from column 20 to 180: lines 4 samples from the edges, 2 apart.
     for (double y = 14; y <= 46; y += 2)
         bits.Line(24, y, 176, y, [](int, int) {});
+
     const struct {
         double x, y, radius;
         bool covered;
@@ -117,6 +118,7 @@ TEST(PieceMask, CoversOnlyDiscsWhoseEverySampleIsSet)
         { 100, -50, 30, true }, // wholly above the plane: nothing there to set
         { 190, 5, 3, false },
     };
+
     for (const auto& row : rows)
         EXPECT_EQ(bits.Covers(row.x, row.y, row.radius), row.covered)
             << row.x << ", " << row.y << " radius " << row.radius;
