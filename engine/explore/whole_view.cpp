@@ -157,7 +157,8 @@ public:
         while (warmed_ < headings_.size()) {
             const std::size_t count = headings_.size();
             // Every heading warmed takes a box per depth at least.
-            if (count > kMostBoxes / static_cast<std::size_t>(depth))
+            mostHeadings_ = kMostBoxes / static_cast<std::size_t>(depth);
+            if (count > mostHeadings_)
                 return false;
             for (std::int32_t below = 1; below < depth; ++below)
                 for (const unsigned char symbol : map_.Reachable()) {
@@ -204,8 +205,12 @@ private:
         }
         if (kept_.size() >= kMostBoxes)
             return false;
-        if (met_.insert(key.heading).second)
+        if (met_.insert(key.heading).second) {
             headings_.push_back(heading);
+            // Every heading warmed takes a box per depth at least.
+            if (headings_.size() > mostHeadings_)
+                return false;
+        }
         if (levels == 0) {
             tooDeep_ = true;
             return false;
@@ -450,6 +455,10 @@ private:
     std::vector<double> headings_;
     std::unordered_set<std::uint64_t> met_;
     std::size_t warmed_ = 0; // of them
+    // Past this many headings met, the boxes are given up on, also in the middle of a round
+    // of warming: a turn that is no whole part of a circle meets a heading more each way at
+    // every depth, and its boxes grow with the square of the depth.
+    std::size_t mostHeadings_ = kMostBoxes;
     bool tooDeep_ = false;
 };
 
