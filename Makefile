@@ -110,7 +110,9 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ramivex_bench
 	./build-bench/bench/ramivex_explore_bench
+	./build-bench/bench/ramivex_explore_bench --posters
 	./build-bench/bench/ramivex_random_bench
+	./build-bench/bench/ramivex_width_bench
 	@# The same Koch walk by the npm library lindenmayer, for comparison, where Node.js is present.
 	@if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then \
 	  [ -d build-bench/peer/node_modules/lindenmayer ] || \

@@ -11,7 +11,10 @@
 //   deep    whole views far below the 512 levels the expansion leaves to recursion, and
 //           chains of turns at millions of iterations
 //   middle  whole views at the depths where subtrees are a few pixels across (the bush at
-//           7 to 9, the weed at 10, Peano-Gosper at 8, the dragon at 24)
+//           7 to 9, the weed at 10, Peano-Gosper at 8, the dragon at 24); then the dragon at
+//           24 and the bush at 8 beside cairo stroking the distinct one-pixel segments of the
+//           same view's full walk (their ends at pixel centres) into a 1000 x 650 image;
+//           `--cairo` runs these alone
 //   sweep   every sample's whole view at every iteration count from 1 to 40 (or the last
 //           the budget accepts), once each, at most 30 s each; then each sample's 8000 x 5200
 //           poster at its slowest iteration count of the sweep. `--sweep` runs this alone;
@@ -25,13 +28,22 @@
 //           iterations, as --animate grow writes it (frames on every core, VP9 on one),
 //           into a temporary file that is thrown away
 //   draw-on the slowest of 60 draw-on frames of dragon 40 at 1000 x 650
+//   grow    the median and slowest frame of Koch growing from 0 to 20 iterations and of the
+//           plant from 0 to 12, at 1000 x 650 on every core, 15 frames a generation, in a band
+//           per core as the window plays them
+//   posters every sample's whole view as an 8000 x 5200 PNG, as the renderer writes it, at
+//           its own iterations and at 40 (or the last the budget accepts), the process kept
+//           to 1 core and to 8. `--posters` runs this alone.
+// `--animation` runs the video, draw-on and grow measurements alone.
 //
-// Goals, one core: the nearest line under 50 ms; whole views, the zoom and Fit under 100 ms and 64
-// MB; the poster under 2 s; the bush's documents under 64 MB of memory, the SVG under 20 MB; deep
-// views grow at most linearly with the iterations; every sample's whole view at every iteration
-// count under 100 ms, its poster under 1 s; the video under 30 s and 128 MB;
-// every draw-on frame under 50 ms.
+// Goals: grow frames of Koch under 16 ms and of the plant under 33 ms (median). One core: the
+// nearest line under 50 ms; whole views, the zoom and Fit under 100 ms and 64 MB; the poster under
+// 2 s; the bush's documents under 64 MB of memory, the SVG under 20 MB; deep views grow at most
+// linearly with the iterations; every sample's whole view at every iteration count under 100 ms,
+// its poster under 1 s; the video under 30 s and 128 MB; every draw-on frame under 50 ms; every
+// sample's poster under 1 s on 8 cores and at least 4 times faster there than on 1.
 
+#include "bench/child_timing.h"
 #include "canvas/animation.h"
 #include "canvas/view_bands.h"
 #include "canvas/view_picture.h"
@@ -43,9 +55,10 @@
 #include "engine/fit.h"
 
 #include <algorithm>
+#include <array>
+#include <cairo.h>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,11 +66,11 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <streambuf>
+#include <sched.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ramivex {
@@ -136,79 +149,20 @@ ExploreView Whole(const FractalJob& job, int width, int height)
     return WholeView(box, width, height);
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Best;
+using bench::CountingBuffer;
+using bench::InChild;
+using bench::Result;
 
-struct Result {
-    double seconds = -1.0;
-    double peakMegabytes = 0.0;
-};
-
+// A measurement that takes longer reads as unfinished.
 constexpr unsigned kMostSeconds = 30;
-
-// Runs `work` in a child process and takes its time and peak memory; the time is negative
-// when it did not finish within kMostSeconds.
-Result InChild(const std::function<void()>& work)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        alarm(kMostSeconds); // a measurement that takes longer reads as unfinished
-        const double seconds = Seconds(work);
-        const bool written = write(channel[1], &seconds, sizeof seconds) == sizeof seconds;
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    Result result;
-    double seconds = 0;
-    if (child > 0 && read(channel[0], &seconds, sizeof seconds) == sizeof seconds)
-        result.seconds = seconds;
-    close(channel[0]);
-    int status = 0;
-    rusage usage {};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child)
-        result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
-    return result;
-}
-
-// A stream that counts what it is given and keeps nothing.
-class CountingBuffer final : public std::streambuf {
-public:
-    std::streamsize bytes = 0;
-
-protected:
-    std::streamsize xsputn(const char*, std::streamsize count) override
-    {
-        bytes += count;
-        return count;
-    }
-
-    int overflow(int c) override
-    {
-        ++bytes;
-        return c;
-    }
-};
 
 // The goal: under `goalSeconds`, and under 64 MB where that is below a second; or `goal` where
 // given.
 void Report(const char* name, const std::function<void()>& work, double goalSeconds,
     const char* goal = nullptr)
 {
-    Result best;
-    for (int run = 0; run < 3; ++run) {
-        const Result result = InChild(work);
-        if (result.seconds >= 0 && (best.seconds < 0 || result.seconds < best.seconds))
-            best.seconds = result.seconds;
-        best.peakMegabytes = std::max(best.peakMegabytes, result.peakMegabytes);
-    }
+    const Result best = Best(work, 3, kMostSeconds);
     if (goal != nullptr)
         std::printf(
             "%-34s %9.3f %8.1f   (goal %s)\n", name, best.seconds, best.peakMegabytes, goal);
@@ -264,6 +218,43 @@ double SlowestDrawOnFrame(const FractalJob& job, int frames)
     return slowest;
 }
 
+// The median and slowest of the frames of `job` growing, 15 a generation at 1000 x 650, in
+// seconds.
+std::pair<double, double> GrowFrameTimes(const FractalJob& job)
+{
+    const Rewriting rewriting(job.axiom, job.rules, job.iterations);
+    const int frames = 15 * job.iterations + 1;
+    AnimationFrames animation(job, rewriting,
+        { AnimationKind::Grow, kDrawingWidth, kDrawingHeight, frames, Smoothing::Antialiased,
+            UsableCores(), UsableCores() });
+    std::vector<double> times;
+    for (int index = 0; index < frames; ++index) {
+        const auto start = std::chrono::steady_clock::now();
+        animation.Draw(index);
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return { times[times.size() / 2], times.back() };
+}
+
+void AnimationMeasurements()
+{
+    Report(
+        "video webm 1920x1080 grow koch 0-20",
+        [] { WriteVideo(Koch(20), AnimationKind::Grow, 300, VideoFormat::WebM); }, 30,
+        "< 30 s, < 128 MB");
+    std::printf("%-34s %9.3f s   (goal < 0.050 s)\n", "draw-on dragon 40 slowest frame",
+        SlowestDrawOnFrame(Dragon(40), 60));
+    const std::pair<const char*, FractalJob> grows[]
+        = { { "grow koch 0-20", Koch(20) }, { "grow plant 0-12", Plant(12) } };
+    for (const auto& [name, job] : grows) {
+        const auto [median, slowest] = GrowFrameTimes(job);
+        std::printf("%-34s %9.4f s median, %.4f s slowest (goal median < %s)\n", name, median,
+            slowest, job.iterations == 20 ? "0.016 s" : "0.033 s");
+    }
+}
+
 // The drawings of the posters and of the nearest line.
 std::vector<std::pair<const char*, FractalJob>> NearestDrawings()
 {
@@ -285,7 +276,8 @@ void DrawZoomed(const FractalJob& job, double zoom)
     DrawViewImage(image, job, { .view = view }, Smoothing::Antialiased);
 }
 
-// The samples' files, by name, with the jobs they define (branches on, as the plants need).
+// The samples' files, by name, with the jobs they define (branches on, as the plants need, and
+// every letter a symbol, as the textbook's samples need).
 std::vector<std::pair<std::string, FractalJob>> Samples()
 {
     std::vector<std::pair<std::string, FractalJob>> samples;
@@ -305,6 +297,7 @@ std::vector<std::pair<std::string, FractalJob>> Samples()
         }
         AlphabetOptions options;
         options.branches = true;
+        options.letters = true; // the textbook's samples name letters
         const FractalDefinition definition = ReadDefinition(lines, options, ".");
         if (!definition.error.IsError())
             samples.emplace_back(file.stem().string(), JobOf(definition));
@@ -339,7 +332,7 @@ void Sweep()
                 std::printf("%-24s %6d   (beyond the budget)\n", name.c_str(), n);
                 break;
             }
-            const Result result = InChild([&job] { DrawWhole(job); });
+            const Result result = InChild([&job] { DrawWhole(job); }, kMostSeconds);
             ++cases;
             const bool finished = result.seconds >= 0;
             const double seconds = finished ? result.seconds : kMostSeconds;
@@ -384,28 +377,208 @@ int One(const std::string& name, std::int32_t iterations, int runs, double zoom)
         job.iterations = iterations;
         std::vector<double> times;
         for (int run = 0; run < runs; ++run)
-            times.push_back(Seconds([&job, zoom] { DrawZoomed(job, zoom); }));
+            times.push_back(bench::Seconds([&job, zoom] { DrawZoomed(job, zoom); }));
         std::sort(times.begin(), times.end());
         double box = HUGE_VAL;
         for (int run = 0; run < runs; ++run)
             box = std::min(
-                box, Seconds([&job] { (void)Whole(job, kDrawingWidth, kDrawingHeight); }));
+                box, bench::Seconds([&job] { (void)Whole(job, kDrawingWidth, kDrawingHeight); }));
         ViewStatistics done;
         ViewImage image(kDrawingWidth, kDrawingHeight);
         DrawViewImage(image, job,
             { .view = ZoomedView(Whole(job, kDrawingWidth, kDrawingHeight), zoom, 0.5, 0.5),
                 .statistics = &done },
             Smoothing::Antialiased);
-        std::printf("%-24s %6d %9.3f %9.3f %9.3f   box %.3f, lines %llu, stamped %llu, "
-                    "inked %llu\n",
+        std::printf("%-24s %6d %9.3f %9.3f %9.3f   box %.3f, lines %llu, stamped %llu\n",
             name.c_str(), iterations, times.front(), times[times.size() / 2], times.back(), box,
             static_cast<unsigned long long>(done.linesDrawn),
-            static_cast<unsigned long long>(done.subtreesStamped),
-            static_cast<unsigned long long>(done.subtreesInked));
+            static_cast<unsigned long long>(done.subtreesStamped));
         return 0;
     }
     std::fprintf(stderr, "no sample %s\n", name.c_str());
     return 1;
+}
+
+// Takes the lines of a view and keeps each one-pixel segment once: the ends of every line at
+// the centres of their pixels, the segments of no length dropped.
+class PixelSegments final : public VectorSink {
+public:
+    void Line(double x1, double y1, double x2, double y2, Colour) override
+    {
+        const auto pixel = [](double at) { return static_cast<std::int32_t>(std::floor(at)); };
+        const std::int32_t from[2] = { pixel(x1), pixel(y1) };
+        const std::int32_t to[2] = { pixel(x2), pixel(y2) };
+        if (from[0] == to[0] && from[1] == to[1])
+            return;
+        const auto key = [](const std::int32_t* point) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(point[0])) << 32
+                | static_cast<std::uint32_t>(point[1]);
+        };
+        const std::uint64_t a = key(from);
+        const std::uint64_t b = key(to);
+        if (seen_.insert({ std::min(a, b), std::max(a, b) }).second)
+            segments.push_back({ from[0] + 0.5, from[1] + 0.5, to[0] + 0.5, to[1] + 0.5 });
+    }
+
+    std::vector<std::array<double, 4>> segments;
+
+private:
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& pair) const
+        {
+            return static_cast<std::size_t>(
+                (pair.first * 0x9E3779B97F4A7C15ull) ^ (pair.second + (pair.first >> 29)));
+        }
+    };
+
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> seen_;
+};
+
+// The distinct one-pixel segments of the full walk of the whole 1000 x 650 view of `job`.
+std::vector<std::array<double, 4>> DistinctSegments(const FractalJob& job)
+{
+    PixelSegments segments;
+    DrawView(segments, job,
+        { .view = Whole(job, kDrawingWidth, kDrawingHeight), .detail = ViewDetail::Full });
+    return std::move(segments.segments);
+}
+
+// Strokes `segments` with cairo one pixel wide, anti-aliased, round ends and joins, into a
+// 1000 x 650 image, `perStroke` segments to a path: the seconds it takes.
+double StrokeWithCairo(const std::vector<std::array<double, 4>>& segments, std::size_t perStroke)
+{
+    return bench::Seconds([&] {
+        cairo_surface_t* surface
+            = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kDrawingWidth, kDrawingHeight);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_set_source_rgb(cairo, 0, 0, 0);
+        cairo_paint(cairo);
+        cairo_set_source_rgb(cairo, 0, 1, 0);
+        cairo_set_line_width(cairo, 1);
+        cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+        std::size_t pending = 0;
+        for (const auto& [x1, y1, x2, y2] : segments) {
+            cairo_move_to(cairo, x1, y1);
+            cairo_line_to(cairo, x2, y2);
+            if (++pending == perStroke) {
+                cairo_stroke(cairo);
+                pending = 0;
+            }
+        }
+        cairo_stroke(cairo);
+        cairo_surface_flush(surface);
+        cairo_destroy(cairo);
+        cairo_surface_destroy(surface);
+    });
+}
+
+// The whole view of `job` beside cairo stroking the view's distinct one-pixel segments, one
+// stroke each and 4096 to a stroke, each the best of three runs.
+void AgainstCairo(const char* name, const FractalJob& job)
+{
+    const Result view = Best([&job] { DrawWhole(job); }, 3, kMostSeconds);
+    const std::vector<std::array<double, 4>> segments = DistinctSegments(job);
+    double each = HUGE_VAL;
+    double batched = HUGE_VAL;
+    for (int run = 0; run < 3; ++run) {
+        each = std::min(each, StrokeWithCairo(segments, 1));
+        batched = std::min(batched, StrokeWithCairo(segments, 4096));
+    }
+    std::printf("%-34s %9.3f   cairo strokes its %zu distinct one-pixel segments in %.3f s "
+                "(4096 a stroke: %.3f s); the view takes %.2f x that (goal <= 2)\n",
+        name, view.seconds, segments.size(), each, batched, view.seconds / std::min(each, batched));
+    std::fflush(stdout);
+}
+
+// Keeps this process to the first `count` cores it may run on; false when it may run on fewer.
+bool KeepToCores(unsigned count)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    unsigned taken = 0;
+    for (std::size_t core = 0; core < CPU_SETSIZE && taken < count; ++core)
+        if (CPU_ISSET(core, &allowed)) {
+            CPU_SET(core, &kept);
+            ++taken;
+        }
+    return taken == count && sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
+// The poster of `job` as the renderer writes it, on `cores` cores (its bands on as many
+// threads), in a child process: the best of three runs where one takes under 2 s, else one;
+// unfinished where this process may not run on that many.
+Result PosterOnCores(const FractalJob& job, unsigned cores)
+{
+    const auto poster = [&job, cores] {
+        if (!KeepToCores(cores))
+            _exit(1); // reads as unfinished
+
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
+        (void)WriteViewPicture(out, PictureFormat::Png, job, { .view = Whole(job, 8000, 5200) },
+            Smoothing::Antialiased);
+    };
+    constexpr unsigned kMostPosterSeconds = 120;
+    const Result first = InChild(poster, kMostPosterSeconds);
+    if (first.seconds < 0 || first.seconds >= 2)
+        return first;
+    const Result best = Best(poster, 2, kMostPosterSeconds);
+    return { std::min(first.seconds, best.seconds),
+        std::max(first.peakMegabytes, best.peakMegabytes) };
+}
+
+// Every sample's whole view as an 8000 x 5200 poster, at its own iterations and at 40 (or the
+// last the budget accepts), on 1 core and on 8: the time, the peak and how much faster 8 are.
+void Posters()
+{
+    constexpr unsigned kCores = 8;
+    std::printf("%-32s %6s %9s %8s %9s %8s %7s\n", "poster 8000x5200 of", "iter", "1 core s",
+        "peak MB", "8 cores s", "peak MB", "faster");
+    double worst = 0;
+    std::string worstName;
+    double leastGain = HUGE_VAL;
+    std::string leastName;
+    const auto fits = [](FractalJob job, std::int32_t n) {
+        job.iterations = n;
+        return Rewriting(job, Rewriting::Use::Draw, false).Fits();
+    };
+    for (const auto& [name, sample] : Samples()) {
+        std::int32_t deep = std::max(sample.iterations, 40);
+        while (deep > sample.iterations && !fits(sample, deep))
+            --deep;
+        for (const std::int32_t n : { sample.iterations, deep }) {
+            if (n == deep && deep == sample.iterations && n != 40)
+                break; // the budget accepts no more than the sample's own
+            FractalJob job = sample;
+            job.iterations = n;
+            const Result one = PosterOnCores(job, 1);
+            const Result eight = PosterOnCores(job, kCores);
+            const std::string title = name + (n == sample.iterations ? "" : " (deep)");
+            const auto seconds = [](const Result& result) {
+                return result.seconds >= 0 ? result.seconds : HUGE_VAL;
+            };
+            const double gain = seconds(one) / seconds(eight);
+            std::printf("%-32s %6d %9.3f %8.1f %9.3f %8.1f %6.1fx\n", title.c_str(), n, one.seconds,
+                one.peakMegabytes, eight.seconds, eight.peakMegabytes, gain);
+            std::fflush(stdout);
+            if (seconds(eight) > worst) {
+                worst = seconds(eight);
+                worstName = name + " " + std::to_string(n);
+            }
+            if (gain < leastGain) {
+                leastGain = gain;
+                leastName = name + " " + std::to_string(n);
+            }
+        }
+    }
+    std::printf("posters: the slowest on 8 cores %s at %.3f s (goal < 1 s); the least gain %s "
+                "at %.1fx (goal >= 4x); a time of -1 did not finish\n",
+        worstName.c_str(), worst, leastName.c_str(), leastGain);
 }
 
 } // namespace
@@ -421,6 +594,19 @@ int main(int argc, char** argv)
     if (argc > 3 && std::strcmp(argv[1], "--one") == 0)
         return One(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 5,
             argc > 5 ? std::atof(argv[5]) : 1.0);
+    if (argc > 1 && std::strcmp(argv[1], "--animation") == 0) {
+        AnimationMeasurements();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--posters") == 0) {
+        Posters();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--cairo") == 0) {
+        AgainstCairo("whole dragon 24 vs cairo", Dragon(24));
+        AgainstCairo("whole bush 8 vs cairo", Bush(8));
+        return 0;
+    }
     std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
     const std::pair<const char*, FractalJob> wholes[] = { { "whole koch 20", Koch(20) },
         { "whole dragon 40", Dragon(40) }, { "whole hilbert 20", Hilbert(20) },
@@ -464,6 +650,10 @@ int main(int argc, char** argv)
     for (const auto& [name, job] : middle)
         Report(
             name, [&job] { DrawWhole(job); }, 0.1);
+
+    // The middle depths against cairo stroking the same picture's distinct segments.
+    AgainstCairo("whole dragon 24 vs cairo", Dragon(24));
+    AgainstCairo("whole bush 8 vs cairo", Bush(8));
 
     // From the point at 0.3, 0.95 of the whole view: below the curve, beside its lines.
     for (const auto& [name, job] : NearestDrawings()) {
@@ -512,11 +702,6 @@ int main(int argc, char** argv)
     Report(
         "fit koch 5 (fits)", [] { (void)FitToArea(Koch(5)); }, 0.1);
 
-    Report(
-        "video webm 1920x1080 grow koch 0-20",
-        [] { WriteVideo(Koch(20), AnimationKind::Grow, 300, VideoFormat::WebM); }, 30,
-        "< 30 s, < 128 MB");
-    std::printf("%-34s %9.3f s   (goal < 0.050 s)\n", "draw-on dragon 40 slowest frame",
-        SlowestDrawOnFrame(Dragon(40), 60));
+    AnimationMeasurements();
     return 0;
 }

@@ -28,6 +28,7 @@
 // lines in the same three directions, and draw all of them inside the area; only the brackets
 // differ.
 
+#include "bench/child_timing.h"
 #include "engine/drawing_area.h"
 #include "engine/internal/drawing_walk.h"
 #include "engine/internal/generation_map.h"
@@ -42,9 +43,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -256,32 +254,17 @@ struct Result {
     bool inside = false;
 };
 
-// Forks, measures in the child and reads back its time and peak resident memory.
+// Measures in a child process of its own and reads back its time and peak resident memory.
 Result InChild(const Workload& w, std::int32_t n, Measure measure)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const Measured measured = Run(w, n, measure);
-        const bool written = write(channel[1], &measured, sizeof measured) == sizeof measured;
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
+    const auto run = bench::RunInChild([&] { return Run(w, n, measure); });
     Result result;
-    Measured measured;
-    if (child > 0 && read(channel[0], &measured, sizeof measured) == sizeof measured) {
-        result.seconds = measured.seconds;
-        result.passedShare = measured.passedShare;
-        result.inside = measured.inside;
+    if (run.reported) {
+        result.seconds = run.measured.seconds;
+        result.passedShare = run.measured.passedShare;
+        result.inside = run.measured.inside;
     }
-    close(channel[0]);
-    int status = 0;
-    rusage usage {};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child)
-        result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
+    result.peakMegabytes = run.peakMegabytes;
     return result;
 }
 

@@ -13,6 +13,11 @@ namespace ramivex {
 
 struct ViewImage::Surface {
     cairo_surface_t* surface;
+    // The piece mask of anti-aliased drawings, kept from one to the next (a band drawn after
+    // another reuses it): every drawing that finishes leaves it clear. `clear` is false while
+    // a drawing runs, so one that threw leaves a mask made anew for the next.
+    std::unique_ptr<PieceMask> mask;
+    bool clear = false;
 
     ~Surface() { cairo_surface_destroy(surface); }
 };
@@ -28,27 +33,35 @@ namespace {
 // centre the path passes within half a pixel of) and bevelled in a document.
 class CairoLines final : public VectorSink {
 public:
-    CairoLines(cairo_t* cairo, Smoothing smoothing, cairo_surface_t* image)
+    // `mask` is the piece mask of `image` where it is anti-aliased, clear, else null.
+    CairoLines(cairo_t* cairo, Smoothing smoothing, cairo_surface_t* image, PieceMask* mask)
         : cairo_(cairo)
         , image_(image)
+        , mask_(mask)
     {
-        if (image != nullptr && smoothing == Smoothing::Antialiased) {
+        if (mask_ != nullptr) {
             // From here on only the mask writes the pixels.
             cairo_surface_flush(image);
-            mask_ = std::make_unique<PieceMask>(
-                reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image)),
-                cairo_image_surface_get_width(image), cairo_image_surface_get_height(image),
-                cairo_image_surface_get_stride(image) / 4);
         }
         cairo_set_antialias(cairo_,
             smoothing == Smoothing::Antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         SetPen(cairo_, 1.0, image != nullptr ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_BEVEL);
     }
 
+    void SetLineWidth(double pixels) override
+    {
+        if (pixels == width_)
+            return;
+        if (pending_ != 0)
+            Stroke();
+        width_ = pixels;
+        cairo_set_line_width(cairo_, pixels);
+    }
+
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
     {
         if (mask_) {
-            mask_->Line(x1, y1, x2, y2, colour);
+            mask_->Line(x1, y1, x2, y2, colour, width_);
             return;
         }
         if (pending_ != 0 && (colour != colour_ || x1 != lastX_ || y1 != lastY_))
@@ -66,63 +79,7 @@ public:
             Stroke();
     }
 
-    PieceMask* Pieces() override { return mask_.get(); }
-
-    bool StrokeCoverage(const std::vector<double>& lines, double width, int planeWidth,
-        int planeHeight, std::vector<AlphaPlane>& strokes) override
-    {
-        cairo_surface_t* surface
-            = cairo_image_surface_create(CAIRO_FORMAT_A8, planeWidth, planeHeight);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return false;
-        }
-        cairo_t* cairo = cairo_create(surface);
-        cairo_set_antialias(cairo, CAIRO_ANTIALIAS_DEFAULT);
-        SetPen(cairo, width, CAIRO_LINE_JOIN_ROUND);
-        // One shape, as the lines of one colour are.
-        double low[2] = { 0, 0 };
-        double high[2] = { 0, 0 };
-        for (std::size_t i = 0; i + 3 < lines.size(); i += 4) {
-            if (i == 0 || lines[i] != lines[i - 2] || lines[i + 1] != lines[i - 1])
-                cairo_move_to(cairo, lines[i], lines[i + 1]);
-            cairo_line_to(cairo, lines[i + 2], lines[i + 3]);
-            for (int axis = 0; axis < 2; ++axis)
-                for (const std::size_t end : { i, i + 2 }) {
-                    const double value = lines[end + static_cast<std::size_t>(axis)];
-                    low[axis] = i == 0 && end == i ? value : std::min(low[axis], value);
-                    high[axis] = i == 0 && end == i ? value : std::max(high[axis], value);
-                }
-        }
-        cairo_stroke(cairo);
-        cairo_surface_flush(surface);
-        if (lines.size() >= 4) {
-            // Half the width around the lines, and a pixel for the rounding.
-            const double reach = width / 2 + 1;
-            AlphaPlane stroke;
-            stroke.left = std::clamp(static_cast<int>(std::floor(low[0] - reach)), 0, planeWidth);
-            stroke.top = std::clamp(static_cast<int>(std::floor(low[1] - reach)), 0, planeHeight);
-            const int right
-                = std::clamp(static_cast<int>(std::ceil(high[0] + reach)), 0, planeWidth);
-            const int bottom
-                = std::clamp(static_cast<int>(std::ceil(high[1] + reach)), 0, planeHeight);
-            stroke.width = std::max(right - stroke.left, 0);
-            stroke.height = std::max(bottom - stroke.top, 0);
-            stroke.alpha.resize(
-                static_cast<std::size_t>(stroke.width) * static_cast<std::size_t>(stroke.height));
-            const unsigned char* data = cairo_image_surface_get_data(surface);
-            const int stride = cairo_image_surface_get_stride(surface);
-            for (int row = 0; row < stroke.height; ++row)
-                std::copy_n(
-                    data + static_cast<std::ptrdiff_t>(stroke.top + row) * stride + stroke.left,
-                    stroke.width,
-                    stroke.alpha.begin() + static_cast<std::ptrdiff_t>(row) * stroke.width);
-            strokes.push_back(std::move(stroke));
-        }
-        cairo_destroy(cairo);
-        cairo_surface_destroy(surface);
-        return true;
-    }
+    PieceMask* Pieces() override { return mask_; }
 
     void Finish()
     {
@@ -153,8 +110,9 @@ private:
 
     cairo_t* cairo_;
     cairo_surface_t* image_;
-    std::unique_ptr<PieceMask> mask_;
+    PieceMask* mask_;
     int pending_ = 0;
+    double width_ = 1;
     Colour colour_ = 0;
     double lastX_ = 0;
     double lastY_ = 0;
@@ -167,13 +125,14 @@ void PaintBackground(cairo_t* cairo, Colour colour)
     cairo_paint(cairo);
 }
 
+// Draws onto `surface`; `mask` as for CairoLines.
 DrawOutcome DrawOn(cairo_surface_t* surface, const FractalJob& job, const ViewRequest& request,
-    Smoothing smoothing)
+    Smoothing smoothing, PieceMask* mask)
 {
     cairo_t* cairo = cairo_create(surface);
     PaintBackground(cairo, job.backColour);
     CairoLines lines(cairo, smoothing,
-        cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr);
+        cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr, mask);
     const DrawOutcome outcome = request.rewriting != nullptr
         ? DrawView(lines, job, *request.rewriting, request)
         : DrawView(lines, job, request);
@@ -196,7 +155,7 @@ ViewImage::ViewImage(int width, int height)
         cairo_surface_destroy(surface);
         return;
     }
-    surface_.reset(new Surface { surface });
+    surface_.reset(new Surface { surface, nullptr, false });
 }
 
 ViewImage::~ViewImage() = default;
@@ -225,7 +184,19 @@ DrawOutcome DrawViewImage(
     ViewRequest fitted = request;
     fitted.view.width = image.Width();
     fitted.view.height = image.Height();
-    return DrawOn(image.surface_->surface, job, fitted, smoothing);
+    ViewImage::Surface& surface = *image.surface_;
+    PieceMask* mask = nullptr;
+    if (smoothing == Smoothing::Antialiased) {
+        if (!surface.mask || !surface.clear)
+            surface.mask = std::make_unique<PieceMask>(
+                reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.surface)),
+                image.Width(), image.Height(), cairo_image_surface_get_stride(surface.surface) / 4);
+        mask = surface.mask.get();
+        surface.clear = false;
+    }
+    const DrawOutcome outcome = DrawOn(surface.surface, job, fitted, smoothing, mask);
+    surface.clear = true;
+    return outcome;
 }
 
 PictureResult WriteViewPicture(std::ostream& out, PictureFormat format, const FractalJob& job,

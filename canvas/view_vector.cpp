@@ -343,7 +343,8 @@ private:
 class PathOutput {
 public:
     virtual ~PathOutput() = default;
-    virtual void BeginPath(Colour colour) = 0;
+    // A path of lines `tenths` / 10 pixels wide.
+    virtual void BeginPath(Colour colour, std::int64_t tenths) = 0;
     virtual void MoveTo(GridPoint point) = 0;
     virtual void LineTo(GridPoint point) = 0;
     virtual void EndPath() = 0;
@@ -401,9 +402,10 @@ public:
         Flush();
     }
 
-    void BeginPath(Colour colour) override
+    void BeginPath(Colour colour, std::int64_t tenths) override
     {
         colour_ = colour;
+        tenths_ = tenths;
         OpenPath();
     }
 
@@ -451,7 +453,12 @@ private:
 
     void OpenPath()
     {
-        text_ += "<path stroke=\"" + SvgColour(colour_) + "\" d=\"";
+        text_ += "<path stroke=\"" + SvgColour(colour_);
+        if (tenths_ != 10) {
+            text_ += "\" stroke-width=\"";
+            AppendTenths(text_, tenths_);
+        }
+        text_ += "\" d=\"";
         // A path's first "m" is absolute.
         last_ = {};
         pathBytes_ = 0;
@@ -489,6 +496,7 @@ private:
     std::ostream& out_;
     std::string text_;
     Colour colour_ = 0;
+    std::int64_t tenths_ = 10; // the width of the path's lines
     GridPoint last_;
     std::size_t pathBytes_ = 0;
 };
@@ -508,7 +516,15 @@ public:
         pdf_.Content("re f\n1 w 1 J 2 j\n");
     }
 
-    void BeginPath(Colour colour) override { pdf_.StrokeColour(colour); }
+    void BeginPath(Colour colour, std::int64_t tenths) override
+    {
+        pdf_.StrokeColour(colour);
+        if (tenths != tenths_) {
+            pdf_.Number(tenths);
+            pdf_.Content("w\n");
+            tenths_ = tenths;
+        }
+    }
 
     void MoveTo(GridPoint point) override
     {
@@ -530,6 +546,7 @@ public:
 
 private:
     PdfWriter pdf_;
+    std::int64_t tenths_ = 10; // the line width set
 };
 
 // The view's lines as paths: clipped to the view and a margin, put on the grid, repeats left
@@ -538,11 +555,25 @@ class VectorLines final : public VectorSink {
 public:
     VectorLines(PathOutput& output, const ExploreView& view, std::function<bool()> keepGoing)
         : output_(output)
+        , width_(view.width)
+        , height_(view.height)
         , right_(view.width + kMargin)
         , bottom_(view.height + kMargin)
         , keepGoing_(std::move(keepGoing))
         , ink_(view.width, view.height)
     {
+    }
+
+    void SetLineWidth(double pixels) override
+    {
+        const std::int64_t tenths = std::max<std::int64_t>(std::llround(pixels * 10), 1);
+        if (tenths == tenths_)
+            return;
+        EndPath();
+        tenths_ = tenths;
+        margin_ = std::max(kMargin, static_cast<double>(tenths) / 20 + 1);
+        right_ = width_ + margin_;
+        bottom_ = height_ + margin_;
     }
 
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
@@ -565,7 +596,7 @@ public:
         const GridPoint b = OnGrid(x2, y2);
         if (!pathOpen_ || colour != colour_) {
             EndPath();
-            output_.BeginPath(colour);
+            output_.BeginPath(colour, tenths_);
             pathOpen_ = true;
             colour_ = colour;
         }
@@ -575,7 +606,8 @@ public:
             return;
         if (!segments_.Insert(a, b))
             return;
-        if (ink_.Active()) {
+        // The ink mask knows lines one pixel wide.
+        if (ink_.Active() && tenths_ == 10) {
             const double ax = a.x / kGrid;
             const double ay = a.y / kGrid;
             const double bx = b.x / kGrid;
@@ -612,7 +644,7 @@ public:
     bool Stopped() const { return stopped_; }
 
 private:
-    static constexpr double kMargin = 2; // more than a line's half width
+    static constexpr double kMargin = 2; // more than a thin line's half width
     static constexpr unsigned kLinesPerLook = 4096;
 
     void EndPath()
@@ -652,7 +684,7 @@ private:
             high = std::min(high, b);
             return low <= high;
         };
-        if (!side(dx, x1, -kMargin, right_) || !side(dy, y1, -kMargin, bottom_))
+        if (!side(dx, x1, -margin_, right_) || !side(dy, y1, -margin_, bottom_))
             return false;
         if (high < 1) {
             x2 = x1 + high * dx;
@@ -666,8 +698,12 @@ private:
     }
 
     PathOutput& output_;
+    double width_;
+    double height_;
+    double margin_ = kMargin;
     double right_;
     double bottom_;
+    std::int64_t tenths_ = 10; // the width of the lines, in tenths of a pixel
     std::function<bool()> keepGoing_;
     SegmentSet segments_;
     CoverageMask ink_;

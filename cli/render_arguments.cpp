@@ -206,6 +206,8 @@ constexpr std::array kOptions {
             r.view.smoothing = Smoothing::Aliased;
             return std::string();
         } },
+    OptionRow { "--line-width", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewLineWidth(r.view, value); } },
     OptionRow { "--animate", '\0', true,
         [](RenderRequest& r, Value value) { return SetAnimationKind(r.animation, value); } },
     OptionRow { "--frames", '\0', true,
@@ -352,6 +354,8 @@ std::string CheckAnimation(const RenderRequest& request)
             + request.files[1];
     if (request.view.zoom || request.view.centre)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
+    if (request.view.lineWidth)
+        return "--animate draws thin lines: --line-width cannot be combined with it";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";
@@ -374,6 +378,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "more than one definition file: " + files[0] + " and " + files[1];
     if (request.view.Any() && request.output == OutputKind::None)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
+        return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)

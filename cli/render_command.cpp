@@ -87,7 +87,8 @@ Alphabet and colors:
   --branches          "[" and "]" save and restore the turtle (branches); the
                       axiom and each rule must be balanced
   --letters           every upper-case letter A-Z is a symbol and a variable,
-                      and "|" turns around; letters other than F and G draw
+                      "|" turns around and "!" thins the lines of views drawn
+                      at their width; letters other than F and G draw
                       nothing unless the definition's steps = "AB" line (they
                       step as F does) or moves = "CD" line (they move as G
                       does) names them
@@ -106,6 +107,12 @@ Explore views (instead of the designed picture; need -o):
                       whole view's width and height (default 0.5,0.5)
   --antialias         smooth lines (the default for these views)
   --aliased           lines without smoothing
+  --line-width W      lines at their width: the first one W pixels wide in the
+                      whole view (0 < W <= 1000) and widening with the zoom,
+                      each "!" (with --letters) multiplying the width by the
+                      width factor; replaces the definition's width line. A
+                      definition with a width line, a width factor line or a
+                      "!" draws its lines at their width by itself
   Views are written as PNG, SVG (sized in pixels) and PDF, into folders and to
   standard output too; SVG and PDF documents are written as the view is drawn.
   A view line "view = zoom Z center X,Y" in FILE draws its view unless these
@@ -114,7 +121,8 @@ Explore views (instead of the designed picture; need -o):
 
 Animations (explore views frame by frame, instead of a picture; need -o):
   --animate grow      the generations from 0 to the definition's iterations,
-                      each as its whole view, one blended into the next
+                      each as its whole view, what each rewriting adds
+                      opening between them
   --animate draw-on   the whole view of the final generation, its lines drawn
                       on in the order of the path
   --frames N          the number of frames, 1 to 100000 (default 60)
@@ -123,7 +131,7 @@ Animations (explore views frame by frame, instead of a picture; need -o):
                       OUT.apng (animated PNG); the video's sides must be even
                       for WebM and MP4
   -o FOLDER/          the frames as PNG images FOLDER/frame-0001.png, ...
-  --size, --antialias and --aliased as for explore views
+  --size, --antialias and --aliased as for explore views; the lines are thin
 
   -h, --help          print this text
   -V, --version       print the version
@@ -464,6 +472,7 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
     if (definition.view && request.output != OutputKind::None && !request.fit
         && !request.animation.kind)
         request.view = WithDefinitionView(request.view, definition.view);
+    request.view = WithDefinitionWidth(request.view, definition);
     if (definition.originX)
         request.x0 = *definition.originX;
     if (definition.originY)

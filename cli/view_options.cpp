@@ -87,6 +87,24 @@ ViewOptions WithDefinitionView(ViewOptions view, const std::optional<DefinitionV
     return view;
 }
 
+std::string SetViewLineWidth(ViewOptions& view, const std::string& value)
+{
+    const std::optional<long double> width = Number(value);
+    if (!width || !(*width > 0) || *width > kMostLineWidth)
+        return "--line-width takes the first line's width in pixels of the whole view, a "
+               "number above 0 and up to 1000, such as 4: "
+            + value;
+    view.lineWidth = static_cast<double>(*width);
+    return {};
+}
+
+ViewOptions WithDefinitionWidth(ViewOptions view, const FractalDefinition& definition)
+{
+    if (DrawsWidths(definition))
+        view.definitionWidth = definition.width.value_or(1.0);
+    return view;
+}
+
 ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const FractalJob& job,
     const Rewriting& rewriting, const ViewOptions& view, const PdfDocumentInfo& info,
     std::ostream& err, const RendererEnvironment& environment)
@@ -103,13 +121,19 @@ ViewFileResult WriteViewStream(std::ostream& out, PictureFormat format, const Fr
         if (WholePathBox(job, rewriting, box, report) == DrawOutcome::Cancelled)
             return { ViewFileResult::Kind::Interrupted, {} };
         drawingHasLines = !box.empty;
-        ExploreView shown = WholeView(box, width, height);
+        const ExploreView whole = WholeView(box, width, height);
+        ExploreView shown = whole;
         if (view.zoom || view.centre) {
             const auto [x, y] = view.centre.value_or(std::pair { 0.5L, 0.5L });
             shown = ZoomedView(shown, view.zoom.value_or(1.0L), x, y);
         }
+        const std::optional<double> lineWidth
+            = view.lineWidth ? view.lineWidth : view.definitionWidth;
         result = WriteViewPicture(out, format, job,
-            { .view = shown, .progress = report, .rewriting = &rewriting },
+            { .view = shown,
+                .progress = report,
+                .rewriting = &rewriting,
+                .lineWidth = lineWidth ? ZoomedLineWidth(*lineWidth, shown, whole) : 0 },
             view.smoothing.value_or(Smoothing::Antialiased), info);
     }
     if (result.outcome == DrawOutcome::Cancelled)

@@ -21,8 +21,14 @@ struct ViewOptions {
     std::optional<long double> zoom;
     std::optional<std::pair<long double, long double>> centre;
     std::optional<Smoothing> smoothing;
+    // --line-width W: the first line's width in pixels of the whole view, its lines drawn at
+    // their width.
+    std::optional<double> lineWidth;
+    // The definition's first line width, where it asks for lines at their width
+    // (WithDefinitionWidth); --line-width replaces it. Not a view option of its own.
+    std::optional<double> definitionWidth;
 
-    bool Any() const { return whole || size || zoom || centre || smoothing; }
+    bool Any() const { return whole || size || zoom || centre || smoothing || lineWidth; }
 };
 
 // The values of --size, --zoom and --center: each sets its field of `view` from the text of
@@ -35,6 +41,13 @@ std::string SetViewCentre(ViewOptions& view, const std::string& value);
 // instead, --zoom and --center replace the line's zoom and centre, and --size draws the line's
 // view at that size.
 ViewOptions WithDefinitionView(ViewOptions view, const std::optional<DefinitionView>& line);
+
+// The value of --line-width: a decimal number above 0 and up to kMostLineWidth.
+std::string SetViewLineWidth(ViewOptions& view, const std::string& value);
+
+// The options with the definition's line width where it asks for lines at their width: a width
+// or width factor line, or a "!" that scales the width (DrawsWidths).
+ViewOptions WithDefinitionWidth(ViewOptions view, const FractalDefinition& definition);
 
 struct ViewFileResult {
     enum class Kind { Written, CannotWrite, Interrupted };

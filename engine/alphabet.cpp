@@ -25,7 +25,7 @@ bool IsVariableSymbol(char symbol, bool letters)
 bool IsLetterSymbol(char symbol)
 {
     return (symbol >= 'A' && symbol <= 'Z' && symbol != 'F' && symbol != 'G' && symbol < 'V')
-        || symbol == '|';
+        || symbol == '|' || symbol == '!';
 }
 
 bool IsAlphabetSymbol(char symbol, bool branches, bool letters)

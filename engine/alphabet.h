@@ -29,11 +29,11 @@ struct AlphabetOptions {
 };
 
 // True for the symbols a drawn string may hold: F G + - V W X Y Z and the digits, with
-// `branches` also "[" and "]", and with `letters` also every upper-case letter A-Z and "|".
+// `branches` also "[" and "]", and with `letters` also every upper-case letter A-Z, "|" and "!".
 bool IsAlphabetSymbol(char symbol, bool branches = false, bool letters = false);
 
 // True for the symbols that only Enable all letters accepts: the upper-case letters other
-// than F, G and V-Z, and "|" (turn around).
+// than F, G and V-Z, "|" (turn around) and "!" (thinner lines).
 bool IsLetterSymbol(char symbol);
 
 // The index of the first symbol of `symbols` that the alphabet does not hold (digits count as
@@ -45,14 +45,14 @@ std::size_t UnknownSymbolAt(std::string_view symbols, bool branches = false, boo
 std::string ApplyAlphabetOptions(std::string text, bool fMove, bool swapTurn);
 
 // Empty when every character is a symbol of the alphabet (digits only with colour codes,
-// brackets only with `branches`, letters and "|" only with `letters`); otherwise the message
+// brackets only with `branches`, letters, "|" and "!" only with `letters`); otherwise the message
 // for the first fault. Whether the brackets are balanced is CheckBranches's question.
 std::string CheckAxiom(
     std::string_view axiom, bool colourCodes, bool branches = false, bool letters = false);
 
 // Checks a rule whose `Text` is set; on the way fills `Variable` and `Transformation` and
 // shortens `Text`. Returns the message of the first failing step, empty on success. A
-// bracket is never a rule's variable; with `letters` every upper-case letter and "|" is one.
+// bracket is never a rule's variable; with `letters` every upper-case letter, "|" and "!" is one.
 std::string CheckRule(TRule& rule, bool colourCodes, bool branches = false, bool letters = false);
 
 } // namespace ramivex

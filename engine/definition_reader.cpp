@@ -114,6 +114,8 @@ constexpr std::size_t kTransformationAt = 5;
 constexpr std::string_view kSeedKey = "seed=";
 constexpr std::string_view kChancesKey = "chances=";
 constexpr std::string_view kViewKey = "view=";
+constexpr std::string_view kWidthKey = "width=";
+constexpr std::string_view kWidthFactorKey = "widthfactor=";
 constexpr std::string_view kViewZoomKey = "zoom";
 constexpr std::string_view kViewCentreKey = "center";
 
@@ -347,6 +349,12 @@ std::string ViewNumberText(long double value)
 
 } // namespace
 
+bool DrawsWidths(const FractalDefinition& definition)
+{
+    return definition.width || definition.widthFactor
+        || definition.roles.Count(SymbolRole::ScaleWidth) > 0;
+}
+
 std::string ViewLineText(const DefinitionView& view)
 {
     return "view = zoom " + ViewNumberText(view.zoom) + " center " + ViewNumberText(view.centreX)
@@ -538,6 +546,8 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
     bool seedRead = false;
     bool chancesRead = false;
     bool viewRead = false;
+    bool widthRead = false;
+    bool widthFactorRead = false;
     for (;; ++p) {
         const std::string_view entry = entries[p];
         if (!headingRead && entry.starts_with(kHeadingKey)) {
@@ -591,6 +601,23 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
             result.view = *view;
             result.viewLine = entries.LineOf(p);
             viewRead = true;
+        } else if (!widthRead && entry.starts_with(kWidthKey)) {
+            // A real numeral like the heading, above 0.
+            const auto width = ConvertReal(AfterKey(entry, kWidthKey), separator);
+            if (!width || !(*width > 0) || *width > kMostLineWidth) {
+                fail("Invalid width definition", p);
+                return result;
+            }
+            result.width = *width;
+            widthRead = true;
+        } else if (!widthFactorRead && entry.starts_with(kWidthFactorKey)) {
+            const auto factor = ConvertReal(AfterKey(entry, kWidthFactorKey), separator);
+            if (!factor || !(*factor > 0) || *factor > 1) {
+                fail("Invalid width factor definition", p);
+                return result;
+            }
+            result.widthFactor = *factor;
+            widthFactorRead = true;
         } else {
             break;
         }
@@ -605,6 +632,13 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
         || std::any_of(result.rules.begin(), result.rules.end(),
             [&](const TRule& rule) { return turnsAround(rule.Transformation); }))
         result.roles.Set('|', SymbolRole::TurnAround);
+    // "!" likewise, only with all letters.
+    const auto thins
+        = [](std::string_view symbols) { return symbols.find('!') != std::string_view::npos; };
+    if (thins(result.axiom)
+        || std::any_of(result.rules.begin(), result.rules.end(),
+            [&](const TRule& rule) { return thins(rule.Transformation); }))
+        result.roles.Set('!', SymbolRole::ScaleWidth);
     for (const char letter : result.steps)
         result.roles.Set(letter, SymbolRole::Step);
     for (const char letter : result.moves)

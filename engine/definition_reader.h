@@ -68,6 +68,12 @@ struct DefinitionView {
     friend bool operator==(const DefinitionView&, const DefinitionView&) = default;
 };
 
+// The widest first line a width line or the renderer's --line-width takes, in pixels.
+inline constexpr double kMostLineWidth = 1000;
+
+// The width factor without a width factor line.
+inline constexpr double kDefaultWidthFactor = 0.7;
+
 // The largest zoom a view line or the renderer takes.
 inline constexpr long double kMaxViewZoom = 1e15L;
 
@@ -103,8 +109,8 @@ struct FractalDefinition {
     std::string steps;
     std::string moves;
     // What each symbol does when drawn: the default roles, and the letters of `steps` and
-    // `moves` as steps and moves, and "|" as turning around where the axiom or a
-    // transformation holds one. Filled for a definition read without error.
+    // `moves` as steps and moves, "|" as turning around and "!" as scaling the width where the
+    // axiom or a transformation holds one. Filled for a definition read without error.
     SymbolRoles roles = SymbolRoles::Default();
     // From an optional seed line after the last required one: the rules of one variable are
     // then alternatives, one taken per occurrence (engine/random_rules.h); none without it.
@@ -119,11 +125,22 @@ struct FractalDefinition {
     std::optional<DefinitionView> view;
     // The 1-based text line of the view line; empty without one.
     std::optional<std::size_t> viewLine;
+    // From an optional width line: the width in pixels of the first line in the whole view,
+    // for views that draw lines at their width; none without it (1 pixel).
+    std::optional<double> width;
+    // From an optional width factor line: what each "!" multiplies the width by; none without
+    // it (kDefaultWidthFactor).
+    std::optional<double> widthFactor;
     // The 1-based text line of the last entry read as part of the definition (the last
     // required one or the last trailing one); empty after a fault.
     std::optional<std::size_t> lastLine;
     DefinitionError error;
 };
+
+// Whether the views of `definition` draw lines at their width by themselves: it has a width or
+// width factor line, or its roles scale the width ("!" with all letters). Otherwise every line
+// is one pixel wide unless asked otherwise.
+bool DrawsWidths(const FractalDefinition& definition);
 
 enum class NumeralKind { Integer, Real };
 
@@ -175,9 +192,12 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMo
 // "chances=W1,W2,...", one integer numeral that converts per rule in their order, with a
 // weight above 0 among the rules of every variable. Faults: "Invalid seed definition" and
 // "Invalid chances definition", of the line they are about; so does "view=..." (ConvertView),
-// whose fault is "Invalid view definition".
+// whose fault is "Invalid view definition"; "width=W", W a real numeral above 0 and up to
+// kMostLineWidth, and "width factor=K" ("widthfactor=K" once its spaces are removed), K a real
+// numeral above 0 and up to 1, whose faults are "Invalid width definition" and "Invalid width
+// factor definition".
 //
-// With `letters` every upper-case letter and "|" are symbols and variables too, and the
+// With `letters` every upper-case letter, "|" and "!" are symbols and variables too, and the
 // trailing entries may also hold "steps=\"L...\"" and "moves=\"L...\"", quoted upper-case letters
 // other than F and G, no letter in both: they set `steps` and `moves`. The trailing entries
 // are read, in any order, while each begins with a trailing key not read yet; the first other

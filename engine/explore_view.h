@@ -142,7 +142,6 @@ struct ViewStatistics {
     std::uint64_t subtreesPassed = 0; // outside the view
     std::uint64_t subtreesDrawnAsLines = 0; // below the detail
     std::uint64_t subtreesStamped = 0; // from footprints, into a sink that takes pieces
-    std::uint64_t subtreesInked = 0; // wholly within pieces of their colour already drawn
     std::uint64_t linesDrawn = 0;
 
     // Those of another drawing added, as for the bands of one picture.
@@ -152,7 +151,6 @@ struct ViewStatistics {
         subtreesPassed += other.subtreesPassed;
         subtreesDrawnAsLines += other.subtreesDrawnAsLines;
         subtreesStamped += other.subtreesStamped;
-        subtreesInked += other.subtreesInked;
         linesDrawn += other.linesDrawn;
         return *this;
     }
@@ -181,7 +179,24 @@ struct ViewRequest {
     // walk stops before the next line, so its turns and moves play no part. Subtrees passed
     // over or drawn as one line count all their lines at once.
     std::optional<LineCount> lines = std::nullopt;
+    // Above 0: lines are drawn at their width, the first one this many pixels wide
+    // (ZoomedLineWidth makes it from the job's) and each "!" multiplying the width by the
+    // job's width factor (taken as 1 above 1), but never thinner than one pixel nor wider
+    // than kWidestLine; a "["
+    // saves the width and its "]" brings it back. 0: every line is one pixel wide, and the
+    // sink never hears of a width.
+    double lineWidth = 0;
 };
+
+// The widest line a view draws, in pixels.
+inline constexpr double kWidestLine = 1 << 20;
+
+// The width in pixels in `view` of a line `width` pixels wide in `whole`, the whole view of
+// the same picture size that `view` was zoomed from: lines widen as the drawing is zoomed.
+inline double ZoomedLineWidth(double width, const ExploreView& view, const ExploreView& whole)
+{
+    return static_cast<double>(width * (view.scale / whole.scale));
+}
 
 // Draws the final generation of `job` as `request.view` shows it into `sink`: only lines that
 // may touch the picture (within one pixel of it) are handed over. The caller has checked

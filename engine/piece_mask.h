@@ -10,24 +10,12 @@ namespace ramivex {
 
 class SampleBits; // the samples of lines and footprints, engine/explore/sample_bits.h
 
-// How much of each pixel of a small picture some lines cover, 0 (none) to 255 (all), in
-// rows `width` bytes apart; its pixel (0, 0) at (left, top) of a larger plane where it is part
-// of one.
-struct AlphaPlane {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> alpha;
-};
-
 // The pieces of a picture in ARGB32 (32-bit pixels 0xAARRGGBB with premultiplied alpha, all
 // opaque). Everything of one colour gathers as coverage that saturates: the samples of lines
-// and stamps are or'ed, and the coverage of planes is held per pixel as the largest any of
-// them gives, so a line drawn again over itself (by a line, a stamp or a plane) looks as the
-// line drawn once. Flush blends each touched pixel towards that colour by what is held, as
-// one stroke of all of them would. Pieces of another colour flush first, so later colours
-// cover earlier ones.
+// and stamps are or'ed, so a line drawn again over itself (by a line or a stamp) looks as the
+// line drawn once. Flush blends each touched pixel towards that colour by the share of its
+// samples covered, as one stroke of all of them would. Pieces of another colour flush first,
+// so later colours cover earlier ones.
 class PieceMask {
 public:
     // `pixels` holds width x height pixels, rows `stride` pixels apart, and outlives this.
@@ -36,20 +24,12 @@ public:
     PieceMask(const PieceMask&) = delete;
     PieceMask& operator=(const PieceMask&) = delete;
 
-    // A line in device pixels, in the colour given: it costs what it covers of the picture.
-    void Line(double x1, double y1, double x2, double y2, Colour colour);
+    // A line in device pixels, in the colour given, `width` pixels wide: it costs what it
+    // covers of the picture.
+    void Line(double x1, double y1, double x2, double y2, Colour colour, double width = 1);
 
     // A footprint with its sample (0, 0) at sample (x, y) of the picture.
     void Stamp(const SampleBits& footprint, int x, int y, Colour colour);
-
-    // Holds `plane`'s coverage in the colour given, with its pixel (0, 0) at pixel (x, y) of
-    // the picture.
-    void Composite(const AlphaPlane& plane, int x, int y, Colour colour);
-
-    // Whether the samples held in `colour` and not yet flushed cover every sample within
-    // `radius` of the point (x, y), in device pixels: then lines of that colour within that
-    // disc, less half a pixel, change nothing.
-    bool Covers(double x, double y, double radius, Colour colour);
 
     void Flush();
 
@@ -58,6 +38,10 @@ public:
 private:
     void Use(Colour colour);
     void Touch(int row, int word);
+    // Whether every sample of the box of `columns` x `rows` samples at sample (x, y), within
+    // the picture, is covered in the pending colour: only whole units count, each word of
+    // the box in full.
+    bool Covered(int x, int y, int columns, int rows);
     void Blend(int unit);
     // Keeps `cover` at the pixel (x, y) unless it holds more.
     void HoldPixel(int x, int y, int cover);
@@ -68,10 +52,11 @@ private:
     int stride_;
     std::unique_ptr<SampleBits> bits_;
     Colour colour_ = 0;
-    // Units of one word across and one pixel down that hold covered samples (kFull: all of
-    // their samples).
-    std::vector<std::uint8_t> dirty_;
+    // Units of one word across and one pixel down: kTouched where they hold covered samples
+    // (listed in touched_), kFull besides where every sample of theirs is covered.
+    static constexpr std::uint8_t kTouched = 1;
     static constexpr std::uint8_t kFull = 2;
+    std::vector<std::uint8_t> dirty_;
     std::vector<int> touched_;
     // The coverage held per pixel, 0 to 255, and the box of the pixels that hold some.
     std::vector<std::uint8_t> held_;

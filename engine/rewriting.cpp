@@ -51,6 +51,8 @@ FractalJob JobOf(const FractalDefinition& definition, std::int32_t x0, std::int3
     FractalJob job { x0, y0, displacement, definition.iterations, definition.axiom,
         definition.rules, definition.angle, scheme.drawColour, scheme.backColour,
         definition.heading, definition.roles };
+    job.lineWidth = definition.width.value_or(1.0);
+    job.widthFactor = definition.widthFactor.value_or(kDefaultWidthFactor);
     if (definition.seed)
         return WithRandomRules(std::move(job), *definition.seed, definition.chances);
     return job;

@@ -29,6 +29,15 @@ using ProgressCallback = std::function<bool(std::uint64_t symbolsDone)>;
 
 enum class DrawOutcome { Finished, Cancelled };
 
+// The ideal path of the explore views with steps and turns of their own per byte: the frames
+// of a growing animation, where the steps and turns that the last rewriting added open
+// gradually (engine/growth.h). The designed drawing never looks at it.
+struct PathShape {
+    std::array<double, 256> step {}; // the length of each byte's Step or Move
+    std::array<double, 256> angle {}; // the angle of each byte's TurnLeft or TurnRight
+    friend bool operator==(const PathShape&, const PathShape&) = default;
+};
+
 // Everything DrawFractal takes besides the surface, in one record.
 struct FractalJob {
     std::int32_t x0 = 0;
@@ -46,7 +55,21 @@ struct FractalJob {
     // the (variable, variant) codes of random rules (engine/random_rules.h), whose role is
     // that of their variable.
     std::array<unsigned char, 256> symbolOf = kIdentitySymbols;
+    // For views that draw lines at their width: the first line's width in pixels of the whole
+    // view, and what each "!" multiplies the width by.
+    double lineWidth = 1.0;
+    double widthFactor = kDefaultWidthFactor;
+    // Where given, the explore views walk the ideal path with these steps and turns instead of
+    // steps of length 1 and turns by `angle`.
+    std::shared_ptr<const PathShape> shape = nullptr;
 };
+
+// Whether two jobs' explore views walk the same ideal path shape: both unit steps and turns
+// by the angle, or equal shapes.
+inline bool SameShape(const FractalJob& a, const FractalJob& b)
+{
+    return a.shape == b.shape || (a.shape && b.shape && *a.shape == *b.shape);
+}
 
 // `job` with its rules as random rules from `seed` (chances: a weight per rule, or none):
 // the axiom and rules MakeRandomRules makes of the job's, with their symbolOf, and each byte

@@ -20,6 +20,10 @@ enum class SymbolRole : std::uint8_t {
     Push, // saves the position, the heading and the colour: "["
     Pop, // brings back what its "[" saved: "]"
     TurnAround, // turns by 180 degrees, as "-" turns by an angle of 180: "|" with all letters
+    // Multiplies the width of the lines that follow by the width factor, in views that draw
+    // lines at their width; a "[" saves the width and its "]" brings it back: "!" with all
+    // letters.
+    ScaleWidth,
 };
 
 constexpr bool IsTurn(SymbolRole role)

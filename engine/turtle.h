@@ -271,6 +271,7 @@ private:
             Turn(kAround);
             break;
         case SymbolRole::Placeholder:
+        case SymbolRole::ScaleWidth: // the designed picture draws every line one pixel wide
             break;
         case SymbolRole::Step:
         case SymbolRole::TurnLeft:

@@ -3,8 +3,6 @@
 #include "engine/colour.h"
 #include "engine/piece_mask.h"
 
-#include <vector>
-
 namespace ramivex {
 
 // Where an explore view hands its lines: device coordinates in pixels as doubles, origin at
@@ -19,25 +17,17 @@ public:
 
     virtual void Line(double x1, double y1, double x2, double y2, Colour colour) = 0;
 
+    // The width in pixels of the lines that follow (with round ends and joins), until it is
+    // set again; 1 until it is set. Only views that draw lines at their width set it; a sink
+    // that draws every line one pixel wide ignores it, as here.
+    virtual void SetLineWidth([[maybe_unused]] double pixels) { }
+
     // Where a view may put lines shorter than a pixel, and whole small subtrees, as coverage
     // instead of handing them to Line; null (as here) when every line must come to Line, as
     // for vector output. Asked before each use, so that a sink can first finish the lines it
     // holds and drawing order stays; Line comes after pieces only once the sink has put them
     // into the picture.
     virtual PieceMask* Pieces() { return nullptr; }
-
-    // Strokes `lines` (x1, y1, x2, y2 each, in drawing order) as Line strokes lines of one
-    // colour into a picture, but `width` pixels wide, in a plane of `planeWidth` x
-    // `planeHeight` pixels of coverage only; the coverage goes to `strokes` as the parts of
-    // the plane they reach, which a picture holds as lines of one colour (the most of any
-    // of them at each pixel). For footprints of small subtrees that a sink with pieces
-    // composites in their place. False (as here) when the sink cannot.
-    virtual bool StrokeCoverage([[maybe_unused]] const std::vector<double>& lines,
-        [[maybe_unused]] double width, [[maybe_unused]] int planeWidth,
-        [[maybe_unused]] int planeHeight, [[maybe_unused]] std::vector<AlphaPlane>& strokes)
-    {
-        return false;
-    }
 };
 
 } // namespace ramivex

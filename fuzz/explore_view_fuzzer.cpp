@@ -3,7 +3,8 @@
 // the picture of every step in few pixels, none more than a pixel from the other's ink (see
 // canvas/testing/picture_difference.h); and the whole view's box must be the box of the path
 // walked in full. An input may go on with branches: two balanced pairs of brackets put into
-// the axiom and every transformation, and a heading of the first step.
+// the axiom and every transformation, and a heading of the first step; and then with lines at
+// their width: "!" put into the axiom and the transformations, a first width and a factor.
 
 #include "canvas/testing/picture_difference.h"
 #include "engine/explore_view.h"
@@ -20,6 +21,8 @@ constexpr std::string_view kVariables = "FG+-XYZ";
 constexpr std::string_view kSymbols = "FG+-XYZ0123";
 constexpr std::array<double, 8> kAngles { 90.0, 60.0, 45.0, 25.7, 1000.0, 0.0, 120.0, 137.5 };
 constexpr std::array<double, 4> kHeadings { 0.0, 90.0, 270.0, 33.0 };
+constexpr std::array<double, 4> kFirstWidths { 1.5, 3.0, 6.0, 14.0 };
+constexpr std::array<double, 3> kWidthFactors { 0.5, 0.7, 0.9 };
 // A full walk of more symbols than this takes too long for a run.
 constexpr std::uint64_t kMostSymbols = 30000;
 
@@ -73,11 +76,36 @@ void DecodeBranches(FuzzInput& input, FractalJob& job)
         --job.iterations;
 }
 
+// Inputs that end before this draw thin lines, as before widths existed. Returns the first
+// line's width in the whole view, 0 for thin lines.
+double DecodeWidths(FuzzInput& input, FractalJob& job)
+{
+    if (input.Byte() % 2 == 0)
+        return 0;
+    const auto thin = [&input](std::string& symbols) {
+        for (std::size_t marks = 1 + input.Below(3); marks > 0; --marks)
+            symbols.insert(input.Below(symbols.size() + 1), 1, '!');
+    };
+    thin(job.axiom);
+    for (TRule& rule : job.rules) {
+        thin(rule.Transformation);
+        rule.Text = "\"" + rule.Transformation + "\"";
+    }
+    job.roles.Set('!', SymbolRole::ScaleWidth);
+    while (
+        job.iterations > 0 && GenerationLength(job.axiom, job.rules, job.iterations) > kMostSymbols)
+        --job.iterations;
+    job.widthFactor = kWidthFactors[input.Below(kWidthFactors.size())];
+    job.lineWidth = kFirstWidths[input.Below(kFirstWidths.size())];
+    return job.lineWidth;
+}
+
 std::string Shown(const FractalJob& job)
 {
     std::string text = "axiom " + Quoted(job.axiom) + " angle " + std::to_string(job.angle)
         + " heading " + std::to_string(job.heading) + " iterations "
-        + std::to_string(job.iterations) + "\n";
+        + std::to_string(job.iterations) + " width " + std::to_string(job.lineWidth) + " factor "
+        + std::to_string(job.widthFactor) + "\n";
     for (const TRule& rule : job.rules)
         text += Quoted(rule.Variable) + " -> " + Quoted(rule.Transformation) + "\n";
     return text;
@@ -103,9 +131,10 @@ void CheckBox(const FractalJob& job, const PathBox& box)
 // pixels is held to 2 % here, not the 0.5 % the tests hold samples and random rule sets to:
 // lines broken by moves at every scale (dashes of dashes) reach about 1.3 %, as strokes
 // that overlap at their smooth ends add up where one line of the level of detail does not.
-void CheckView(const FractalJob& job, const ExploreView& view)
+void CheckView(const FractalJob& job, const ExploreView& view, double lineWidth)
 {
-    const testing::PictureDifference difference = testing::LevelOfDetailAgainstFullWalk(job, view);
+    const testing::PictureDifference difference
+        = testing::LevelOfDetailAgainstFullWalk(job, view, Smoothing::Antialiased, lineWidth);
     Require(difference.differingShare <= 0.02 && difference.outOfPlace == 0,
         "level of detail draws as the full walk",
         Shown(job) + "differing " + std::to_string(difference.differing) + ", out of place "
@@ -124,13 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double x = static_cast<double>(input.Byte()) / 255.0;
     const double y = static_cast<double>(input.Byte()) / 255.0;
     DecodeBranches(input, job);
+    const double lineWidth = DecodeWidths(input, job);
     if (CheckRewritingBudget(job.axiom, job.rules, job.iterations).IsError())
         return 0;
     PathBox box;
     WholePathBox(job, box);
     CheckBox(job, box);
     const ExploreView whole = WholeView(box, 120, 90);
-    CheckView(job, whole);
-    CheckView(job, ZoomedView(whole, zoom, x, y));
+    CheckView(job, whole, lineWidth);
+    const ExploreView zoomed = ZoomedView(whole, zoom, x, y);
+    CheckView(job, zoomed, ZoomedLineWidth(lineWidth, zoomed, whole));
     return 0;
 }

@@ -19,6 +19,8 @@ workloads=(
     "hilbert-20=samples/hilbert-curve.rvl:20"
     "sierpinski-30=samples/sierpinski-arrowhead.rvl:30"
     "plant-12=samples/fractal-plant.rvl:12"
+    "bush-8=samples/bush.rvl:8"
+    "bush-9=samples/bush.rvl:9"
 )
 
 # shellcheck source-path=SCRIPTDIR source=xvfb_session.sh

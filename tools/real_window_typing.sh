@@ -34,6 +34,14 @@ area_signature() {
         +repage -format '%#' info: 2>/dev/null
 }
 area_changed_from() { [ "$(area_signature)" != "$1" ]; }
+# True once the picture has stopped changing: a redraw may paint in more than one pass on a
+# loaded machine, so a picture is compared only after it has settled.
+area_settled() {
+    local first
+    first=$(area_signature)
+    sleep 0.5
+    [ "$(area_signature)" = "$first" ]
+}
 
 # True while a window titled as an error dialog exists.
 error_dialog_shown() {
@@ -65,6 +73,7 @@ error_dialog_shown && fail "a dialog opened while typing"
 echo "A typed definition is drawn without Draw"
 
 # One more iteration, typed: the picture changes.
+wait_for 10 area_settled || fail "the picture kept changing after the definition was typed"
 drawn=$(area_signature)
 xdotool key Up Up End BackSpace
 xdotool type --delay 20 "4"
@@ -76,6 +85,7 @@ shot changed
 echo "A typed change is drawn without Draw"
 
 # A typo in the angle: no dialog, and the picture stays.
+wait_for 10 area_settled || fail "the picture kept changing after the iterations were typed"
 drawn=$(area_signature)
 xdotool key Down End
 xdotool type --delay 20 "x"

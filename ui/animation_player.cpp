@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QTransform>
 
@@ -14,8 +15,27 @@ namespace ramivex {
 
 namespace {
 
-// The timeline's height in logical pixels, along the bottom edge of the area.
-constexpr int kTimelineHeight = 12;
+// A groove of a few pixels, the part played filled, and a mark at the frame shown: slim
+// enough for the gap under the area.
+const char* const kTimelineStyle = "QSlider::groove:horizontal { background: #b4b4b4; "
+                                   "height: 3px; margin: 1px 0px; }"
+                                   "QSlider::sub-page:horizontal { background: #2f6fd0; "
+                                   "height: 3px; margin: 1px 0px; }"
+                                   "QSlider::handle:horizontal { background: #1d4f9a; "
+                                   "width: 8px; margin: -1px 0px; }";
+
+// A click on the groove goes to the frame clicked, not a page further.
+class TimelineStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returned) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 // How often the clock is looked at: twice a frame.
 constexpr int kTickMs = 1000 / AnimationPlayer::kFramesPerSecond / 2;
 
@@ -55,15 +75,22 @@ private:
     QImage image_;
 };
 
-AnimationPlayer::AnimationPlayer(BitmapView& area, QObject* parent)
+AnimationPlayer::AnimationPlayer(BitmapView& area, const QRect& timeline, QObject* parent)
     : QObject(parent)
     , area_(area)
-    , timeline_(new QSlider(Qt::Horizontal, &area))
+    , timeline_(new QSlider(Qt::Horizontal, area.parentWidget()))
 {
     timeline_->setObjectName(QStringLiteral("animationTimeline"));
     timeline_->setFocusPolicy(Qt::NoFocus);
+    auto* style = new TimelineStyle;
+    style->setParent(timeline_);
+    timeline_->setStyle(style);
+    timeline_->setStyleSheet(QString::fromLatin1(kTimelineStyle));
+    timeline_->setGeometry(timeline);
     timeline_->hide();
     connect(timeline_, &QSlider::sliderMoved, this, [this](int value) { Seek(value); });
+    connect(
+        timeline_, &QSlider::sliderPressed, this, [this] { Seek(timeline_->sliderPosition()); });
     timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
     runner_.next = [this] { return StartRun(); };
@@ -95,11 +122,10 @@ void AnimationPlayer::Play(const FractalJob& job, AnimationKind kind)
     background_ = job.backColour;
     rewriting_ = std::make_unique<Rewriting>(job.axiom, job.rules, job.iterations);
     frames_ = std::make_unique<AnimationFrames>(job, *rewriting_,
-        AnimationRequest {
-            kind, kDrawingWidth, kDrawingHeight, count_, Smoothing::Antialiased, UsableCores() });
+        AnimationRequest { kind, kDrawingWidth, kDrawingHeight, count_, Smoothing::Antialiased,
+            UsableCores(), UsableCores() });
     timeline_->setRange(0, count_ - 1);
     timeline_->setValue(0);
-    PlaceTimeline();
     timeline_->show();
     timeline_->raise();
     wanted_ = 0;
@@ -173,6 +199,7 @@ std::unique_ptr<NewestRequestRunner::Run> AnimationPlayer::StartRun()
 {
     if (!frames_)
         return nullptr;
+    frameClock_.start();
     return std::make_unique<Run>(*frames_, wanted_);
 }
 
@@ -183,6 +210,7 @@ void AnimationPlayer::RunEnded(Run& run)
     if (shown_ >= 0 && run.Index() > shown_ + 1)
         skipped_ += static_cast<std::uint64_t>(run.Index() - shown_ - 1);
     shown_ = run.Index();
+    lastFrameMs_ = static_cast<double>(frameClock_.nsecsElapsed()) / 1e6;
     const QRect device = area_.DeviceRect();
     const QTransform transform
         = QTransform::fromScale(static_cast<double>(device.width()) / kDrawingWidth,
@@ -192,11 +220,6 @@ void AnimationPlayer::RunEnded(Run& run)
     const QSignalBlocker blocker(timeline_);
     timeline_->setValue(shown_);
     emit frameShown();
-}
-
-void AnimationPlayer::PlaceTimeline()
-{
-    timeline_->setGeometry(0, area_.height() - kTimelineHeight, area_.width(), kTimelineHeight);
 }
 
 // While a play lasts: Space over the area pauses and plays on, Escape ends the play.

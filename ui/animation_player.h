@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 
 #include <cstdint>
@@ -23,9 +24,10 @@ class BitmapView;
 // at kFramesPerSecond: each frame is drawn at the drawing area's size on a worker thread and
 // shown as the area shows an explore view; a frame that is not drawn in its time is skipped,
 // never queued (the frame shown next is the one the clock has reached). While it plays, a
-// slim timeline lies along the bottom of the area, which the user can drag; Space with the
-// pointer over the area pauses and plays on, Escape ends it. The designed picture of the
-// area is never touched.
+// slim timeline lies under the area, in the window's gap between the area and its lower
+// edge, where the user can click or drag to a frame; Space with the pointer over the area
+// pauses and plays on, Escape ends it. The designed picture of the area and the places of
+// the designed controls are never touched.
 class AnimationPlayer final : public QObject {
     Q_OBJECT
 
@@ -36,7 +38,8 @@ public:
     static constexpr int kDrawOnFrames = 150;
     static constexpr int kMostFrames = 1800;
 
-    AnimationPlayer(BitmapView& area, QObject* parent);
+    // The timeline takes `timeline`, in the coordinates of the area's parent.
+    AnimationPlayer(BitmapView& area, const QRect& timeline, QObject* parent);
     ~AnimationPlayer() override;
 
     // The frames a play of `kind` of a job with `iterations` has.
@@ -70,6 +73,10 @@ public:
     // Frames the clock went past while another was drawn.
     std::uint64_t FramesSkipped() const { return skipped_; }
 
+    // The time from the start of the last frame shown to its image handed to the area, in
+    // milliseconds: its drawing on the worker and the way there and back.
+    double LastFrameMs() const { return lastFrameMs_; }
+
     QSlider* Timeline() const { return timeline_; }
 
 signals:
@@ -86,12 +93,13 @@ private:
     int ClockFrame() const;
     std::unique_ptr<NewestRequestRunner::Run> StartRun();
     void RunEnded(Run& run);
-    void PlaceTimeline();
 
     BitmapView& area_;
     QSlider* timeline_;
     QTimer timer_;
     QElapsedTimer clock_;
+    QElapsedTimer frameClock_; // since the frame being drawn was started
+    double lastFrameMs_ = 0;
     qint64 startFrame_ = 0; // the frame at the clock's start
     std::unique_ptr<Rewriting> rewriting_;
     std::unique_ptr<AnimationFrames> frames_;

@@ -10,6 +10,10 @@ namespace ramivex {
 
 namespace {
 
+// The arms of the overview's cross, and the space around the zoom beside it, in device pixels.
+constexpr int kCrossArm = 4;
+constexpr int kZoomPadding = 2;
+
 // 0x00BBGGRR as the bitmap holds it, to the 0xAARRGGBB of QImage::Format_RGB32.
 QRgb ToQRgb(Colour colour)
 {
@@ -40,11 +44,44 @@ void BitmapView::ShowExplored(
     update();
 }
 
-void BitmapView::SetOverview(const QImage& image, const QRectF& frame)
+void BitmapView::SetOverview(const QImage& image, const QRectF& frame, const QString& zoom)
 {
     overview_ = image;
     overviewFrame_ = frame;
+    overviewZoom_ = zoom;
     update();
+}
+
+bool BitmapView::OverviewCross() const
+{
+    return overviewFrame_.width() < 1 && overviewFrame_.height() < 1;
+}
+
+QFont BitmapView::OverviewZoomFont() const
+{
+    QFont small = font();
+    small.setPixelSize(std::max(8, qRound(10 * devicePixelRatioF())));
+    return small;
+}
+
+QRect BitmapView::OverviewZoomRect() const
+{
+    const QRect inset = OverviewRect();
+    if (inset.isEmpty() || overviewZoom_.isEmpty() || !OverviewCross())
+        return {};
+    const QFontMetrics metrics(OverviewZoomFont());
+    const QSize size(metrics.horizontalAdvance(overviewZoom_) + 2 * kZoomPadding,
+        metrics.height() + 2 * kZoomPadding);
+    const QPoint cross = (overviewFrame_.center() + QPointF(inset.topLeft())).toPoint();
+    // Beside the cross's arm, clear of it.
+    const int gap = kCrossArm + 3;
+    int left = cross.x() + gap;
+    if (left + size.width() > inset.right() + 1)
+        left = cross.x() - gap - size.width();
+    left = std::max(left, inset.left());
+    const int top = std::clamp(
+        cross.y() - size.height() / 2, inset.top(), inset.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size).intersected(inset);
 }
 
 QRect BitmapView::OverviewRect() const
@@ -153,10 +190,18 @@ void BitmapView::PaintExplored(QPainter& painter, const QRect& target)
         painter.setClipRect(inset);
         painter.setPen(QPen(QColor(255, 64, 64), 1));
         const QRectF frame = overviewFrame_.translated(inset.topLeft());
-        if (frame.width() < 1 && frame.height() < 1) {
+        if (OverviewCross()) {
             const QPointF c = frame.center();
-            painter.drawLine(c - QPointF(4, 0), c + QPointF(4, 0));
-            painter.drawLine(c - QPointF(0, 4), c + QPointF(0, 4));
+            painter.drawLine(c - QPointF(kCrossArm, 0), c + QPointF(kCrossArm, 0));
+            painter.drawLine(c - QPointF(0, kCrossArm), c + QPointF(0, kCrossArm));
+            if (const QRect box = OverviewZoomRect(); !box.isEmpty()) {
+                painter.save();
+                painter.fillRect(box, QColor(0, 0, 0, 170));
+                painter.setPen(QColor(230, 230, 230));
+                painter.setFont(OverviewZoomFont());
+                painter.drawText(box, Qt::AlignCenter, overviewZoom_);
+                painter.restore();
+            }
         } else {
             painter.drawRect(frame);
         }

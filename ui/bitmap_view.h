@@ -48,14 +48,22 @@ public:
 
     // While exploring, `image` (device pixels) is shown in the lower right corner of the view,
     // framed, with `frame` (in the image's pixels) marked on it: as a rectangle, or as a
-    // cross at its centre where it is smaller than a pixel. A null image shows none.
-    void SetOverview(const QImage& image, const QRectF& frame);
+    // cross at its centre where it is smaller than a pixel, with `zoom` written beside the
+    // cross. A null image shows none.
+    void SetOverview(const QImage& image, const QRectF& frame, const QString& zoom = {});
 
     // Where the overview is shown, in device pixels from the corner of DeviceRect(); empty
     // while none is.
     QRect OverviewRect() const;
 
     const QImage& Overview() const { return overview_; }
+
+    // The zoom written beside the cross, and where: in device pixels from the corner of
+    // DeviceRect(), within the overview, to the right of the cross where it fits there and
+    // else to its left. Empty while the overview shows no cross or no zoom.
+    const QString& OverviewZoom() const { return overviewZoom_; }
+
+    QRect OverviewZoomRect() const;
 
     // Shows the picture again.
     void EndExplored();
@@ -80,6 +88,9 @@ protected:
 
 private:
     void PaintExplored(QPainter& painter, const QRect& target);
+    // Whether the overview's frame is marked by a cross, and the font of the zoom beside it.
+    bool OverviewCross() const;
+    QFont OverviewZoomFont() const;
 
     std::optional<Bitmap> picture_;
     QImage explored_;
@@ -88,6 +99,7 @@ private:
     QString note_;
     QImage overview_;
     QRectF overviewFrame_;
+    QString overviewZoom_;
     QImage shown_;
     QImage scaled_; // shown_ at the device size last painted; null after a Refresh
 };

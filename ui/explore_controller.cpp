@@ -77,6 +77,14 @@ ExploreView LineView(const PathBox& box, const DefinitionView& line, int width, 
     return view;
 }
 
+double TargetLineWidth(const ExploreTarget& target)
+{
+    if (!target.widths || !target.box || !target.view)
+        return 0;
+    return ZoomedLineWidth(target.job.lineWidth, *target.view,
+        WholeView(*target.box, target.view->width, target.view->height));
+}
+
 DrawOutcome ResolveView(ExploreTarget& target, const ProgressCallback& progress)
 {
     if (!target.box) {
@@ -113,7 +121,8 @@ public:
         const ProgressCallback report
             = [&progress](std::uint64_t done) { return progress.Report(done); };
         if (ResolveView(target_, report) != DrawOutcome::Finished
-            || DrawExploreImage(image_, target_.job, *target_.view, report, footprints_.get())
+            || DrawExploreImage(image_, target_.job, *target_.view, report, footprints_.get(),
+                   TargetLineWidth(target_))
                 != DrawOutcome::Finished)
             return false;
         // A line shows where a pixel is not of the background.
@@ -126,7 +135,9 @@ public:
         }
         if (!overviewSize_.isEmpty()) {
             overviewView_ = WholeView(*target_.box, overviewSize_.width(), overviewSize_.height());
-            if (DrawExploreImage(overview_, target_.job, overviewView_, report)
+            // A whole view: its first line is as wide as the job's.
+            if (DrawExploreImage(overview_, target_.job, overviewView_, report, nullptr,
+                    target_.widths ? target_.job.lineWidth : 0)
                 != DrawOutcome::Finished)
                 overview_ = QImage();
         }
@@ -392,6 +403,17 @@ void ExploreController::Follow(const FractalJob& job)
     Request(target_.view);
 }
 
+void ExploreController::SetLineWidths(bool fromDefinition)
+{
+    if (fromDefinition == lineWidths_)
+        return;
+    lineWidths_ = fromDefinition;
+    // The overview was drawn with the other lines.
+    overviewJob_.reset();
+    if (exploring_)
+        Request(target_.view);
+}
+
 void ExploreController::Leave()
 {
     runner_.Stop();
@@ -421,6 +443,7 @@ void ExploreController::Request(std::optional<ExploreView> view)
         target_.line.reset();
     target_.width = size.width();
     target_.height = size.height();
+    target_.widths = lineWidths_;
     target_.view = view;
     if (target_.view) {
         target_.view->width = target_.width;
@@ -452,6 +475,8 @@ bool ExploreController::OverviewCurrent() const
     return !overviewImage_.isNull() && overviewJob_ && SamePath(*overviewJob_, target_.job)
         && overviewJob_->drawColour == target_.job.drawColour
         && overviewJob_->backColour == target_.job.backColour
+        && overviewJob_->lineWidth == target_.job.lineWidth
+        && overviewJob_->widthFactor == target_.job.widthFactor
         && overviewImage_.size() == OverviewSize();
 }
 
@@ -468,7 +493,8 @@ void ExploreController::ShowOverview()
     const QRectF frame(static_cast<double>((view.origin.x - overview.origin.x) * overview.scale),
         static_cast<double>((view.origin.y - overview.origin.y) * overview.scale),
         static_cast<double>(view.width * k), static_cast<double>(view.height * k));
-    area_.SetOverview(overviewImage_, frame);
+    const double zoom = Zoom();
+    area_.SetOverview(overviewImage_, frame, zoom > 0 ? ShortZoomText(zoom, QLocale()) : QString());
 }
 
 void ExploreController::SetOverviewShown(bool shown)

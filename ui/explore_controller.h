@@ -34,7 +34,14 @@ struct ExploreTarget {
     std::optional<DefinitionView> line;
     int width = 0;
     int height = 0;
+    // Lines at their width (View > Width from the Definition) instead of thin ones.
+    bool widths = false;
 };
+
+// The width in pixels of the first line of the target's view where it draws lines at their
+// width (the job's first width in the whole view of the view's size, zoomed with it); 0 for
+// thin lines. The target's box and view are worked out.
+double TargetLineWidth(const ExploreTarget& target);
 
 // The view that `line` gives at the path's box in a picture of width x height: `line.zoom`
 // times the whole view of that size, centred on the path point at the line's fractions of the
@@ -103,6 +110,12 @@ public:
     // lower right corner of the area with the view's frame marked; clicking or dragging in it
     // centres the view on the point under the pointer. On at the start.
     void SetOverviewShown(bool shown);
+
+    // Lines at their width (View > Width from the Definition) or thin (View > Thin, at the
+    // start); the view shown is drawn again.
+    void SetLineWidths(bool fromDefinition);
+
+    bool LineWidths() const { return lineWidths_; }
 
     bool OverviewShown() const { return overviewShown_; }
 
@@ -199,6 +212,7 @@ private:
     ExploreView overviewView_;
     std::optional<FractalJob> overviewJob_;
     bool overviewDrag_ = false;
+    bool lineWidths_ = false;
     std::uint64_t viewsShown_ = 0;
     std::uint64_t viewsCancelled_ = 0;
     // Last: destroyed first, it stops the view being drawn before the rest goes.

@@ -15,8 +15,10 @@ namespace ramivex {
 // drawn in bands (as DrawViewBands draws them) on up to eight threads of its own. Throws
 // std::bad_alloc when the picture cannot be made. The bands share their footprints
 // through `footprints` (prepared here for this view), which later views of the same job may
-// use again; without one they share a store of their own.
+// use again; without one they share a store of their own. With a `lineWidth` above 0 the
+// lines are drawn at their width (ViewRequest::lineWidth).
 DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
-    const ProgressCallback& progress = {}, FootprintStore* footprints = nullptr);
+    const ProgressCallback& progress = {}, FootprintStore* footprints = nullptr,
+    double lineWidth = 0);
 
 } // namespace ramivex

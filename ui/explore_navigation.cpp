@@ -91,6 +91,23 @@ QString ZoomText(double zoom, const QLocale& locale)
     return QStringLiteral("\u00D7") + number;
 }
 
+QString ShortZoomText(double zoom, const QLocale& locale)
+{
+    if (!(zoom >= 9999.5))
+        return ZoomText(zoom, locale);
+    int exponent = static_cast<int>(std::floor(std::log10(zoom)));
+    double leading = std::round(zoom / std::pow(10.0, exponent) * 10) / 10;
+    if (leading >= 10) {
+        leading /= 10;
+        ++exponent;
+    }
+    QString number = locale.toString(leading, 'f', 1);
+    const QString zeroDecimal = locale.decimalPoint() + locale.zeroDigit();
+    if (number.endsWith(zeroDecimal))
+        number.chop(zeroDecimal.size());
+    return QStringLiteral("\u00D7") + number + u'e' + locale.toString(exponent);
+}
+
 ExploreView CentredOn(const ExploreView& view, const Vector2& point)
 {
     ExploreView centred = view;

@@ -52,6 +52,11 @@ QTransform PreviewTransform(const ExploreView& drawn, const ExploreView& wanted)
 // below 10 with up to two decimals, trailing zeros dropped.
 QString ZoomText(double zoom, const QLocale& locale);
 
+// The zoom as short as the overview's cross can carry it: ZoomText below 10 000, beyond that
+// one decimal of the leading digits and the power of ten, "×1.2e12" (a zero decimal dropped:
+// "×1e6"), with the decimal point and digits of `locale`.
+QString ShortZoomText(double zoom, const QLocale& locale);
+
 // The note the area shows while exploring; without the zoom while it is 0 (not known yet).
 // For a view that shows no line it says so and names View > Nearest Line and its key.
 QString ExploreNote(double zoom, const QLocale& locale, bool empty = false);

@@ -114,6 +114,9 @@ public:
     MenuItem* mViewGrow;
     MenuItem* mViewDrawOn;
     MenuItem* mViewSaveAnimation;
+    MenuItem* mViewSamples;
+    MenuItem* mViewThin;
+    MenuItem* mViewWidths;
     MenuItem* mOptionsDrawWhileTyping;
     QMenu* mHelp;
     MenuItem* mHelpLSystems;
@@ -164,6 +167,11 @@ public:
     void mViewGrowClick();
     void mViewDrawOnClick();
     void mViewSaveAnimationClick();
+    // The samples folder's definitions as thumbnails (SampleGallery); the one chosen opens as
+    // Open opens a file.
+    void mViewSamplesClick();
+    void mViewThinClick();
+    void mViewWidthsClick();
     void mHelpLSystemsClick();
     void mHelpHelpClick();
     void mHelpAboutClick();

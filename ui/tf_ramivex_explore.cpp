@@ -8,19 +8,26 @@
 #include "engine/definition_reader.h"
 #include "ui/animation_player.h"
 #include "ui/bitmap_view.h"
+#include "ui/data_folder.h"
 #include "ui/dialogs.h"
 #include "ui/explore_controller.h"
 #include "ui/explore_navigation.h"
+#include "ui/layout_pixels.h"
 #include "ui/menu_item.h"
+#include "ui/sample_gallery.h"
 #include "ui/tf_ramivex.h"
 #include "ui/ui_text.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <array>
+#include <charconv>
 
 namespace ramivex {
 
@@ -113,7 +120,20 @@ void TfRamivex::CreateExplore()
         "mViewDrawOn", QStringLiteral("Draw On"), &TfRamivex::mViewDrawOnClick, QKeySequence());
     mViewSaveAnimation = item("mViewSaveAnimation", QStringLiteral("Save Animation As ..."),
         &TfRamivex::mViewSaveAnimationClick, QKeySequence());
-    player_ = new AnimationPlayer(*imDraw, this);
+    mViewSamples = item("mViewSamples", QStringLiteral("Samples ..."),
+        &TfRamivex::mViewSamplesClick, QKeySequence());
+    // The width of the lines of views, a pair of which one is checked: after every designed
+    // item and the samples.
+    mViewThin
+        = item("mViewThin", QStringLiteral("Thin"), &TfRamivex::mViewThinClick, QKeySequence());
+    mViewThin->SetChecked(true);
+    mViewWidths = item("mViewWidths", QStringLiteral("Width from the Definition"),
+        &TfRamivex::mViewWidthsClick, QKeySequence());
+    // The timeline lies in the gap between the drawing area and the window's lower edge.
+    player_ = new AnimationPlayer(*imDraw,
+        LayoutToLogical(QRect { kDrawingArea.left(), kDrawingArea.top() + kDrawingArea.height(),
+            kDrawingArea.width(), kClientHeight - kDrawingArea.top() - kDrawingArea.height() }),
+        this);
     player_->setObjectName(QStringLiteral("player_"));
 
     explore_ = new ExploreController(*imDraw, dialogs_, this);
@@ -181,6 +201,22 @@ void TfRamivex::mViewOverviewClick()
     explore_->SetOverviewShown(checked);
 }
 
+// Thin lines, one pixel wide, as designed; or each line at the width the definition gives it
+// (its width and width factor lines and "!"), in views, the overview and saved views.
+void TfRamivex::mViewThinClick()
+{
+    mViewThin->SetChecked(true);
+    mViewWidths->SetChecked(false);
+    explore_->SetLineWidths(false);
+}
+
+void TfRamivex::mViewWidthsClick()
+{
+    mViewThin->SetChecked(false);
+    mViewWidths->SetChecked(true);
+    explore_->SetLineWidths(true);
+}
+
 void TfRamivex::mViewDesignedClick()
 {
     if (MayRun()) {
@@ -217,6 +253,23 @@ void TfRamivex::mViewDrawOnClick()
     }
 }
 
+// The samples folder as Open's dialog first shows it: in the current folder, else where the
+// program is installed. The gallery is window-modal; the file chosen opens once it has closed,
+// with Open's questions.
+void TfRamivex::mViewSamplesClick()
+{
+    if (!MayRun())
+        return;
+    auto* gallery
+        = new SampleGallery(DataPath(QStringLiteral("samples"), QDir::currentPath(), dataDir_),
+            Alphabet(), { iDrawColor, iBackColor }, this);
+    gallery->chosen = [this](const QString& path) {
+        if (MayRun())
+            OpenChosenFile(path);
+    };
+    gallery->open();
+}
+
 // The renderer's command line that draws the view as Save Picture As saves it as a PNG: the
 // alphabet's switches, the view's options, and the definition file's name.
 void TfRamivex::mViewCopyClick()
@@ -228,8 +281,16 @@ void TfRamivex::mViewCopyClick()
     if (const std::string alphabet = AlphabetArguments(Alphabet()); !alphabet.empty())
         command += ' ' + alphabet;
     const std::string file = sFractalFile.isEmpty() ? "fractal.rvl" : ToUtf8(sFractalFile);
-    command += ' ' + ViewArguments(*line) + " -o " + ShellWord(ProposedPictureName(file)) + ' '
-        + ShellWord(file);
+    command += ' ' + ViewArguments(*line);
+    // Lines at their width: the renderer's with the first width the window draws.
+    if (explore_->LineWidths()) {
+        std::array<char, 32> width {};
+        const auto end = std::to_chars(
+            width.data(), width.data() + width.size(), explore_->Target().job.lineWidth)
+                             .ptr;
+        command += " --line-width " + std::string(width.data(), end);
+    }
+    command += " -o " + ShellWord(ProposedPictureName(file)) + ' ' + ShellWord(file);
     QGuiApplication::clipboard()->setText(FromUtf8(command));
 }
 
@@ -279,7 +340,8 @@ void TfRamivex::SaveExplorePicture()
                 return false;
             // A PDF document is titled with the definition file's name, as the renderer's.
             result = WriteViewPicture(stream, format, target.job,
-                { .view = *target.view, .progress = report }, Smoothing::Antialiased, info);
+                { .view = *target.view, .progress = report, .lineWidth = TargetLineWidth(target) },
+                Smoothing::Antialiased, info);
             return result.outcome == DrawOutcome::Finished && result.error.empty();
         });
     if (!result.error.empty()) {

@@ -81,14 +81,17 @@ inline PictureDifference Compare(const ViewImage& a, const ViewImage& b, Colour 
     return difference;
 }
 
-// Draws `view` of `job` with the level of detail and with the full walk, and measures.
-inline PictureDifference LevelOfDetailAgainstFullWalk(
-    const FractalJob& job, const ExploreView& view, Smoothing smoothing = Smoothing::Antialiased)
+// Draws `view` of `job` with the level of detail and with the full walk, and measures; with
+// lines at their width where `lineWidth` (ViewRequest::lineWidth) is above 0.
+inline PictureDifference LevelOfDetailAgainstFullWalk(const FractalJob& job,
+    const ExploreView& view, Smoothing smoothing = Smoothing::Antialiased, double lineWidth = 0)
 {
     ViewImage detailed(view.width, view.height);
     ViewImage full(view.width, view.height);
-    DrawViewImage(detailed, job, { .view = view, .detail = ViewDetail::LevelOfDetail }, smoothing);
-    DrawViewImage(full, job, { .view = view, .detail = ViewDetail::Full }, smoothing);
+    DrawViewImage(detailed, job,
+        { .view = view, .detail = ViewDetail::LevelOfDetail, .lineWidth = lineWidth }, smoothing);
+    DrawViewImage(
+        full, job, { .view = view, .detail = ViewDetail::Full, .lineWidth = lineWidth }, smoothing);
     return Compare(detailed, full, job.backColour);
 }
 
@@ -149,15 +152,19 @@ inline PathPixels PathPixelsMissed(
 // How many pixels of a white-on-black `image` of `view` differ by more than `levels` from
 // the exact coverage of the path's lines one pixel wide (every point within half a pixel of
 // a line, each point once however often the path passes it), sampled 16 x 16 per pixel.
-inline std::uint64_t PixelsOffTheExactCoverage(
-    const FractalJob& job, const ExploreView& view, const ViewImage& image, int levels)
+// With a `lineWidth` above 0 each line is as wide as ReferenceLineWidth says, the first one
+// `lineWidth` pixels.
+inline std::uint64_t PixelsOffTheExactCoverage(const FractalJob& job, const ExploreView& view,
+    const ViewImage& image, int levels, double lineWidth = 0)
 {
     constexpr int kGrid = 16;
     const int width = image.Width();
     const int height = image.Height();
     std::vector<std::uint8_t> covered(
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kGrid * kGrid);
-    WalkIdealPath(job, [&](const Vector2& from, const Vector2& to, int) {
+    WalkIdealPath(job, [&](const Vector2& from, const Vector2& to, int, int thinning) {
+        const double radius
+            = lineWidth > 0 ? ReferenceLineWidth(lineWidth, job.widthFactor, thinning) / 2 : 0.5;
         const auto x1 = static_cast<double>((from.x - view.origin.x) * view.scale);
         const auto y1 = static_cast<double>((from.y - view.origin.y) * view.scale);
         const auto x2 = static_cast<double>((to.x - view.origin.x) * view.scale);
@@ -165,10 +172,13 @@ inline std::uint64_t PixelsOffTheExactCoverage(
         const double dx = x2 - x1;
         const double dy = y2 - y1;
         const double length = dx * dx + dy * dy;
-        const int left = std::max(0, static_cast<int>(std::floor(std::min(x1, x2) - 1)));
-        const int right = std::min(width - 1, static_cast<int>(std::ceil(std::max(x1, x2) + 1)));
-        const int top = std::max(0, static_cast<int>(std::floor(std::min(y1, y2) - 1)));
-        const int bottom = std::min(height - 1, static_cast<int>(std::ceil(std::max(y1, y2) + 1)));
+        const double reach = radius + 0.5;
+        const int left = std::max(0, static_cast<int>(std::floor(std::min(x1, x2) - reach)));
+        const int right
+            = std::min(width - 1, static_cast<int>(std::ceil(std::max(x1, x2) + reach)));
+        const int top = std::max(0, static_cast<int>(std::floor(std::min(y1, y2) - reach)));
+        const int bottom
+            = std::min(height - 1, static_cast<int>(std::ceil(std::max(y1, y2) + reach)));
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
                 for (int sample = 0; sample < kGrid * kGrid; ++sample) {
@@ -179,7 +189,7 @@ inline std::uint64_t PixelsOffTheExactCoverage(
                         : 0.0;
                     const double ex = x1 + t * dx - px;
                     const double ey = y1 + t * dy - py;
-                    if (ex * ex + ey * ey <= 0.25)
+                    if (ex * ex + ey * ey <= radius * radius)
                         covered[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width)
                                     + static_cast<std::size_t>(x))
                                 * kGrid * kGrid

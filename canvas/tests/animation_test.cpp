@@ -111,30 +111,140 @@ TEST(AnimationFrames, FramesAtWholeGenerationsAreTheStillWholeViews)
         const int count = 2 * c.job.iterations + 1;
         AnimationFrames frames(c.job, rewriting, RequestOf(AnimationKind::Grow, count));
         std::vector<std::uint32_t> before;
-        for (int index = 0; index < count; ++index) {
-            ASSERT_EQ(frames.Draw(index), DrawOutcome::Finished);
-            if (index % 2 == 0) {
-                EXPECT_EQ(FramePixels(frames), Still(c.job, index / 2)) << "frame " << index;
-                before = FramePixels(frames);
-                continue;
+        for (int index = 0; index < count; index += 2) {
+            // Halfway first: the frames between leave nothing behind.
+            if (index > 0) {
+                ASSERT_EQ(frames.Draw(index - 1), DrawOutcome::Finished);
             }
-            // Halfway, every channel lies between those of the generations on either side.
-            const std::vector<std::uint32_t> between = FramePixels(frames);
-            ASSERT_EQ(frames.Draw(index + 1), DrawOutcome::Finished);
-            const std::vector<std::uint32_t> after = FramePixels(frames);
-            std::size_t outside = 0;
-            for (std::size_t i = 0; i < between.size(); ++i)
-                for (const int shift : { 0, 8, 16 }) {
-                    const auto channel
-                        = [shift](std::uint32_t pixel) { return (pixel >> shift) & 0xFF; };
-                    outside += channel(between[i]) < std::min(channel(before[i]), channel(after[i]))
-                        || channel(between[i]) > std::max(channel(before[i]), channel(after[i]));
-                }
-            EXPECT_EQ(outside, 0u) << "frame " << index;
+            ASSERT_EQ(frames.Draw(index), DrawOutcome::Finished);
+            EXPECT_EQ(FramePixels(frames), Still(c.job, index / 2)) << "frame " << index;
+        }
+    }
+}
+
+// Frames just past a whole generation g (at g + 1/1000) look as g does; where g draws
+// nothing, the first sprouts are a dot at the start.
+TEST(AnimationFrames, GrowFramesJustPastAGenerationAreThatGeneration)
+{
+    for (const AnimatedCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Rewriting rewriting(c.job.axiom, c.job.rules, c.job.iterations);
+        AnimationFrames frames(
+            c.job, rewriting, RequestOf(AnimationKind::Grow, 1000 * c.job.iterations + 1));
+        for (std::int32_t generation = 0; generation < c.job.iterations; ++generation) {
+            SCOPED_TRACE("generation " + std::to_string(generation));
+            const std::vector<std::uint32_t> still = Still(c.job, generation);
+            if (std::none_of(still.begin(), still.end(),
+                    [&](std::uint32_t pixel) { return testing::Inked(pixel, c.job.backColour); }))
+                continue;
+            ASSERT_EQ(frames.Draw(1000 * generation + 1), DrawOutcome::Finished);
+            ExpectClose(FramePixels(frames), still, c.job.backColour);
             if (HasFailure())
                 return;
-            ASSERT_EQ(frames.Draw(index), DrawOutcome::Finished); // in order again
         }
+    }
+}
+
+// Generation g + 1 written out symbol by symbol from generation g, each symbol a rule rewrites
+// replaced by its transformation in bytes of their own: 'a' a step along the trunk of a step's
+// replacement, 'b' a move along the trunk of a move's, 'c' any other new step, 'd' any other
+// new move, 'r' and 'l' the new turns right and left; and the shape of those bytes at t, as
+// the growth rule gives it.
+FractalJob OpenedLiterally(const FractalJob& job, std::int32_t generation, double t)
+{
+    std::string symbols;
+    EXPECT_TRUE(ExpandGeneration(job.axiom, job.rules, generation, [&](std::string_view chunk) {
+        symbols += chunk;
+        return true;
+    }));
+    FractalJob literal = job;
+    literal.iterations = 0;
+    literal.rules = {};
+    literal.axiom.clear();
+    auto shape = std::make_shared<PathShape>();
+    shape->step.fill(1);
+    shape->angle.fill(job.angle);
+    shape->angle['r'] = shape->angle['l'] = job.angle * t;
+    shape->step['c'] = shape->step['d'] = t;
+    literal.roles.Set('a', SymbolRole::Step);
+    literal.roles.Set('c', SymbolRole::Step);
+    literal.roles.Set('b', SymbolRole::Move);
+    literal.roles.Set('d', SymbolRole::Move);
+    literal.roles.Set('r', SymbolRole::TurnRight);
+    literal.roles.Set('l', SymbolRole::TurnLeft);
+    for (const char symbol : symbols) {
+        const auto rule = std::find_if(job.rules.begin(), job.rules.end(),
+            [symbol](const TRule& r) { return r.Variable == std::string(1, symbol); });
+        if (rule == job.rules.end()) {
+            literal.axiom += symbol;
+            continue;
+        }
+        int sharing = 0;
+        int depth = 0;
+        for (const char child : rule->Transformation) {
+            depth += child == '[' ? 1 : child == ']' ? -1 : 0;
+            sharing += depth == 0 && child == symbol ? 1 : 0;
+        }
+        if (symbol == 'F' || symbol == 'G') {
+            const double from = 1.0 / sharing;
+            shape->step['a'] = shape->step['b'] = from + (1 - from) * t;
+        }
+        depth = 0;
+        for (const char child : rule->Transformation) {
+            depth += child == '[' ? 1 : child == ']' ? -1 : 0;
+            const bool sharesIts = depth == 0 && child == symbol;
+            switch (child) {
+            case 'F':
+                literal.axiom += sharesIts ? 'a' : 'c';
+                break;
+            case 'G':
+                literal.axiom += sharesIts ? 'b' : 'd';
+                break;
+            case '+':
+                literal.axiom += 'r';
+                break;
+            case '-':
+                literal.axiom += 'l';
+                break;
+            default:
+                literal.axiom += child;
+            }
+        }
+    }
+    literal.shape = shape;
+    return literal;
+}
+
+// Frames between generations draw the last rewriting opened: against generation g + 1 written
+// out from g and walked in full, in the whole view of that path.
+TEST(AnimationFrames, GrowFramesDrawTheLastRewritingOpened)
+{
+    for (const AnimatedCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Rewriting rewriting(c.job.axiom, c.job.rules, c.job.iterations);
+        AnimationFrames frames(
+            c.job, rewriting, RequestOf(AnimationKind::Grow, 4 * c.job.iterations + 1));
+        for (std::int32_t generation = 1; generation < c.job.iterations; ++generation)
+            for (const int quarter : { 1, 2, 3 }) {
+                SCOPED_TRACE(std::to_string(generation) + " + " + std::to_string(quarter) + "/4");
+                ASSERT_EQ(frames.Draw(4 * generation + quarter), DrawOutcome::Finished);
+                const FractalJob literal = OpenedLiterally(c.job, generation, quarter / 4.0);
+                PathBox box;
+                ASSERT_EQ(WholePathBox(literal, box), DrawOutcome::Finished);
+                ViewImage reference(kWidth, kHeight);
+                DrawViewImage(reference, literal,
+                    { .view = WholeView(box, kWidth, kHeight), .detail = ViewDetail::Full },
+                    Smoothing::Antialiased);
+                std::vector<std::uint32_t> drawn(kWidth * kHeight);
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x)
+                        drawn[static_cast<std::size_t>(y * kWidth + x)] = reference.Pixel(x, y);
+                ExpectClose(FramePixels(frames), drawn, c.job.backColour);
+                // Not generation g + 1 itself: the turns have not opened yet.
+                EXPECT_NE(FramePixels(frames), Still(c.job, generation + 1));
+                if (HasFailure())
+                    return;
+            }
     }
 }
 

@@ -143,14 +143,13 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
     const struct {
         const char* file;
         std::int32_t iterations;
-        std::uint64_t inked; // at least so many subtrees passed over as inked already
-    } rows[] = { { "bush.rvl", 7, 100 }, { "weed.rvl", 8, 0 }, { "dragon-curve.rvl", 18, 0 },
-        { "fractal-plant.rvl", 8, 0 }, { "peano-gosper-curve.rvl", 6, 0 },
+    } rows[] = { { "bush.rvl", 7 }, { "weed.rvl", 8 }, { "dragon-curve.rvl", 18 },
+        { "fractal-plant.rvl", 8 }, { "peano-gosper-curve.rvl", 6 },
         // Steps of a pixel or more: small subtrees stamped for where they start within a
         // sample.
-        { "textbook-koch-1-9c.rvl", 6, 0 }, { "bush.rvl", 5, 0 }, { "weed.rvl", 6, 0 },
+        { "textbook-koch-1-9c.rvl", 6 }, { "bush.rvl", 5 }, { "weed.rvl", 6 },
         // Footprints made of the footprints of the subtrees inside them.
-        { "random-tree.rvl", 9, 50 }, { "random-bush.rvl", 8, 0 } };
+        { "random-tree.rvl", 9 }, { "random-bush.rvl", 8 } };
 
     for (const auto& row : rows) {
         FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / row.file).string());
@@ -162,17 +161,15 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
         DrawViewImage(
             image, job, { .view = whole, .statistics = &statistics }, Smoothing::Antialiased);
         EXPECT_GT(statistics.subtreesStamped, 100u);
-        EXPECT_GE(statistics.subtreesInked, row.inked);
         ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
         ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 1.5, 0.4, 0.6)));
     }
 }
 
-// A subtree whose disc the pieces of its colour already cover is passed over, and the
-// picture stays the same to the bit: the bush drawn three times, turned apart, in any order
-// (each passes over other subtrees), coloured and in one colour. So deep, every small
-// subtree is stamped the first time it is met, so the order decides nothing else.
-TEST(ViewPicture, SubtreesOverTheirInkAreNotDrawnAgain)
+// Dense subtrees are stamped the first time they are met, and a footprint's walk passes over
+// what its own samples already cover: the bush drawn three times, turned apart, is the same
+// picture to the bit in any order, coloured and in one colour.
+TEST(ViewPicture, DenseSubtreesDrawTheSameInAnyOrder)
 {
     FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / "bush.rvl").string());
     job.iterations = 9;
@@ -190,7 +187,6 @@ TEST(ViewPicture, SubtreesOverTheirInkAreNotDrawnAgain)
             ViewStatistics statistics;
             DrawViewImage(
                 image, other, { .view = view, .statistics = &statistics }, Smoothing::Antialiased);
-            EXPECT_GT(statistics.subtreesInked, 100u);
             std::uint64_t differing = 0;
             for (int y = 0; y < view.height; ++y)
                 for (int x = 0; x < view.width; ++x)
@@ -556,6 +552,57 @@ TEST(ViewPicture, CancelStopsThePicture)
     const PictureResult result = WriteViewPicture(out, PictureFormat::Png, job,
         { .view = view, .progress = [](std::uint64_t) { return false; } }, Smoothing::Antialiased);
     EXPECT_EQ(result.outcome, DrawOutcome::Cancelled);
+}
+
+// An image drawn over again (as a band is, and its piece mask with it) holds what a new image
+// of the second drawing holds, whatever the first drew: lines, stamps, other colours, or a
+// drawing cancelled halfway.
+TEST(ViewImage, DrawnAgainItHoldsTheNewDrawingAlone)
+{
+    const fs::path samples = fs::path(RAMIVEX_SOURCE_DIR) / "samples";
+    FractalJob bush = SampleJob((samples / "bush.rvl").string());
+    bush.iterations = 6;
+    const FractalJob colours = SampleJob((samples / "color-codes.rvl").string());
+    FractalJob koch = kKoch;
+    koch.iterations = 7;
+    const int width = 260;
+    const int height = 170;
+
+    struct Drawing {
+        const char* name;
+        FractalJob job;
+        ExploreView view;
+        bool cancelled;
+    };
+
+    const Drawing drawings[] = {
+        { "bush", bush, Whole(bush, width, height), false },
+        { "bush cancelled", bush, Whole(bush, width, height), true },
+        { "colours", colours, Whole(colours, width, height), false },
+        { "koch zoomed", koch, ZoomedView(Whole(koch, width, height), 8, 0.3, 0.6), false },
+    };
+    const auto draw = [](ViewImage& image, const Drawing& drawing) {
+        int calls = 0;
+        ViewRequest request { .view = drawing.view };
+        if (drawing.cancelled)
+            request.progress = [&calls](std::uint64_t) { return ++calls < 3; };
+        DrawViewImage(image, drawing.job, request, Smoothing::Antialiased);
+    };
+    for (const Drawing& first : drawings)
+        for (const Drawing& second : drawings) {
+            if (second.cancelled)
+                continue;
+            ViewImage again(width, height);
+            draw(again, first);
+            draw(again, second);
+            ViewImage fresh(width, height);
+            draw(fresh, second);
+            int differing = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    differing += again.Pixel(x, y) != fresh.Pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << first.name << ", then " << second.name;
+        }
 }
 
 // The image's layout: opaque premultiplied 0xAARRGGBB, rows a stride apart.

@@ -30,20 +30,23 @@ Colour Rgb(unsigned long red, unsigned long green, unsigned long blue)
     return static_cast<Colour>((red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16);
 }
 
-// One stroked path: a colour and its subpaths.
+// One stroked path: a colour, its subpaths, and the width of its lines.
 struct StrokedPath {
     Colour colour = 0;
     std::vector<Subpath> subpaths;
+    double width = 1;
 };
 
 // What a view hands over, as the documents should show it: each run of lines of one colour
-// one path, a line that starts where the last ended continuing its subpath.
+// and width one path, a line that starts where the last ended continuing its subpath.
 class RecordedLines final : public VectorSink {
 public:
+    void SetLineWidth(double pixels) override { width_ = pixels; }
+
     void Line(double x1, double y1, double x2, double y2, Colour colour) override
     {
-        if (paths.empty() || paths.back().colour != colour)
-            paths.push_back({ colour, {} });
+        if (paths.empty() || paths.back().colour != colour || paths.back().width != width_)
+            paths.push_back({ colour, {}, width_ });
         auto& subpaths = paths.back().subpaths;
         if (subpaths.empty() || subpaths.back().back() != std::pair { x1, y1 })
             subpaths.push_back({ { x1, y1 } });
@@ -51,6 +54,9 @@ public:
     }
 
     std::vector<StrokedPath> paths;
+
+private:
+    double width_ = 1;
 };
 
 // The paths of an SVG document as WriteViewDocument writes them: "m" and pairs of relative
@@ -64,6 +70,8 @@ std::vector<StrokedPath> SvgPaths(const std::string& svg)
         const unsigned long rgb = std::strtoul(svg.substr(at + 15, 6).c_str(), nullptr, 16);
         path.colour = Rgb(rgb >> 16, rgb >> 8, rgb);
         const std::size_t begin = svg.find("d=\"", at) + 3;
+        if (const std::size_t width = svg.find("stroke-width=\"", at); width < begin)
+            path.width = std::strtod(svg.c_str() + width + 14, nullptr);
         const std::string d = svg.substr(begin, svg.find('"', begin) - begin);
         double x = 0;
         double y = 0;
@@ -95,12 +103,13 @@ std::string PdfContent(const std::string& pdf)
     return testing::Inflated(pdf.substr(begin, pdf.find("\nendstream") - begin));
 }
 
-// The stroked paths of the content: "x y m", "x y l", "r g b RG" and "S".
+// The stroked paths of the content: "x y m", "x y l", "r g b RG", "w w" and "S".
 std::vector<StrokedPath> PdfPaths(const std::string& content)
 {
     std::vector<StrokedPath> paths;
     std::vector<double> numbers;
     Colour colour = 0;
+    double width = 1;
     bool open = false;
     std::istringstream in(content);
     for (std::string token; in >> token;) {
@@ -114,9 +123,11 @@ std::vector<StrokedPath> PdfPaths(const std::string& content)
             = [&](std::size_t i) { return static_cast<unsigned long>(numbers[i] * 255 + 0.5); };
         if (token == "RG") {
             colour = Rgb(channel(0), channel(1), channel(2));
+        } else if (token == "w") {
+            width = numbers[0];
         } else if (token == "m") {
             if (!open)
-                paths.push_back({ colour, {} });
+                paths.push_back({ colour, {}, width });
             open = true;
             paths.back().subpaths.push_back({ { numbers[0], numbers[1] } });
         } else if (token == "l") {
@@ -129,7 +140,7 @@ std::vector<StrokedPath> PdfPaths(const std::string& content)
     return paths;
 }
 
-// The paths stroked as the documents ask: one pixel wide, round ends, bevelled joins.
+// The paths stroked as the documents ask: their width, round ends, bevelled joins.
 std::vector<std::uint32_t> Stroke(
     const std::vector<StrokedPath>& paths, int width, int height, Colour background)
 {
@@ -144,6 +155,7 @@ std::vector<std::uint32_t> Stroke(
     for (const StrokedPath& path : paths) {
         cairo_set_source_rgb(cairo, RedOf(path.colour) / 255.0, GreenOf(path.colour) / 255.0,
             BlueOf(path.colour) / 255.0);
+        cairo_set_line_width(cairo, path.width);
         for (const Subpath& subpath : path.subpaths) {
             cairo_move_to(cairo, subpath.front().first, subpath.front().second);
             for (const auto& [x, y] : subpath)
@@ -208,11 +220,11 @@ ExploreView Whole(const FractalJob& job, int width, int height)
 }
 
 std::string Document(PictureFormat format, const FractalJob& job, const ExploreView& view,
-    const PdfDocumentInfo& info = {})
+    const PdfDocumentInfo& info = {}, double lineWidth = 0)
 {
     std::ostringstream out;
-    const PictureResult result
-        = WriteViewDocument(out, format, job, { .view = view }, Smoothing::Antialiased, info);
+    const PictureResult result = WriteViewDocument(
+        out, format, job, { .view = view, .lineWidth = lineWidth }, Smoothing::Antialiased, info);
     EXPECT_EQ(result.outcome, DrawOutcome::Finished);
     EXPECT_EQ(result.error, "");
     return out.str();
@@ -221,6 +233,7 @@ std::string Document(PictureFormat format, const FractalJob& job, const ExploreV
 struct LookCase {
     const char* name;
     FractalJob job;
+    double lineWidth = 0; // lines at their width, the first this wide
 };
 
 class ViewDocumentLook : public testing::TestWithParam<LookCase> { };
@@ -232,20 +245,22 @@ TEST_P(ViewDocumentLook, ShowsTheLinesTheViewHandsOver)
     const LookCase& c = GetParam();
     const ExploreView view = Whole(c.job, 400, 260);
     RecordedLines recorded;
-    ASSERT_EQ(DrawView(recorded, c.job, { .view = view }), DrawOutcome::Finished);
+    ASSERT_EQ(DrawView(recorded, c.job, { .view = view, .lineWidth = c.lineWidth }),
+        DrawOutcome::Finished);
     const auto expected = Stroke(recorded.paths, view.width, view.height, c.job.backColour);
-    const std::string svg = Document(PictureFormat::Svg, c.job, view);
-    const std::string pdf = Document(PictureFormat::Pdf, c.job, view);
+    const std::string svg = Document(PictureFormat::Svg, c.job, view, {}, c.lineWidth);
+    const std::string pdf = Document(PictureFormat::Pdf, c.job, view, {}, c.lineWidth);
     for (const auto& [format, paths] :
         { std::pair { "svg", SvgPaths(svg) }, std::pair { "pdf", PdfPaths(PdfContent(pdf)) } }) {
         ASSERT_FALSE(paths.empty()) << format;
         const auto written = Stroke(paths, view.width, view.height, c.job.backColour);
         // The points on the grid move edges by a few levels at most.
         EXPECT_EQ(Differing(expected, written), 0u) << format;
-        // One path per colour run.
+        // One path per run of one colour and width.
         std::size_t runs = 0;
         for (std::size_t i = 0; i < recorded.paths.size(); ++i)
-            runs += i == 0 || recorded.paths[i].colour != recorded.paths[i - 1].colour;
+            runs += i == 0 || recorded.paths[i].colour != recorded.paths[i - 1].colour
+                || recorded.paths[i].width != recorded.paths[i - 1].width;
         EXPECT_EQ(paths.size(), runs) << format;
     }
 }
@@ -258,7 +273,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewDocumentLook,
         LookCase { "bush_at_6", SampleJob("bush.rvl", 6) },
         LookCase { "tree_at_16",
             JobOfLines({ "axiom = \"X\"", "rules = {\"X\":\"F[+X][-X]\"}", "iterations = 16",
-                "angle = 20" }) }),
+                "angle = 20" }) },
+        // Lines at their width: each width a path of its own.
+        LookCase { "thinning_plant",
+            JobOfLines({ "axiom = \"X\"", "rules = {\"X\":\"F[+!X]F[-!X]+!X\",", "\"F\":\"FF\"}",
+                "iterations = 6", "angle = 20", "heading = 90", "width factor = 0.8" }),
+            12 }),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A line the path walks again, forwards or back, is written once; a colour that follows

@@ -168,6 +168,8 @@ TEST_F(RenderAnimation, FaultsOfTheOptionsAreUsageErrors)
             "--animate writes the frames in a folder as PNG images: drop --format" },
         { { "--animate", "grow", "--zoom", "2", "-o", "a.webm" },
             "--animate draws whole views: --zoom and --center cannot be combined with it" },
+        { { "--animate", "draw-on", "--line-width", "3", "-o", "a.webm" },
+            "--animate draws thin lines: --line-width cannot be combined with it" },
         { { "-o", "a.mkv" }, "the output name must end in .png, .svg or .pdf: a.mkv" },
     };
 

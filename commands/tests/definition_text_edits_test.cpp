@@ -162,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, ViewLineEdit,
                 "view = zoom 2 center 0,0 # old", "heading = 90" },
             { "axiom = \"F\"", "rules = {\"F\":\"F+F\"}", "iterations = 2", "angle = 90", kView,
                 "heading = 90" } },
+        // The width lines are trailing lines: the view goes after them and they stay.
+        ViewLineCase { "afterTheWidthLines",
+            { "axiom = \"F\"", "rules = {\"F\":\"F+F\"}", "iterations = 2", "angle = 90",
+                "width factor = 0.5", "width = 6", "my note" },
+            { "axiom = \"F\"", "rules = {\"F\":\"F+F\"}", "iterations = 2", "angle = 90",
+                "width factor = 0.5", "width = 6", kView, "my note" } },
         ViewLineCase { "faultLeavesTheLines", { "axiom = \"F\"", "iterations = 2" },
             { "axiom = \"F\"", "iterations = 2" } }),
     [](const auto& row) { return std::string(row.param.name); });

@@ -29,7 +29,7 @@ namespace {
 bool SamePath(const FractalJob& a, const FractalJob& b)
 {
     return a.axiom == b.axiom && a.rules == b.rules && a.iterations == b.iterations
-        && a.angle == b.angle && a.roles == b.roles;
+        && a.angle == b.angle && a.roles == b.roles && SameShape(a, b);
 }
 
 } // namespace

@@ -114,7 +114,8 @@ DrawOutcome NearestLinePoint(const FractalJob& job, const Rewriting& rewriting, 
     if (!rewriting.Fits())
         return DrawOutcome::Finished;
     const GenerationMap& map = rewriting.Map();
-    PathSummaries summaries(map, job.angle, job.drawColour == job.backColour, job.roles);
+    PathSummaries summaries(
+        map, job.angle, job.drawColour == job.backColour, job.roles, job.shape.get());
     if (!PathInRange(map, summaries, job))
         return DrawOutcome::Finished;
     NearestWalk walk(summaries, job, target, progress, rewriting.Branches());

@@ -52,10 +52,11 @@ Direction DirectionOf(Coordinate degrees)
     return { std::cos(radians), std::sin(radians) };
 }
 
-PathSummaries::PathSummaries(
-    const GenerationMap& map, double angle, bool colourMode, const SymbolRoles& roles)
+PathSummaries::PathSummaries(const GenerationMap& map, double angle, bool colourMode,
+    const SymbolRoles& roles, const PathShape* shape)
     : map_(map)
     , angle_(angle)
+    , shape_(shape)
     , colourMode_(colourMode)
     , roles_(roles)
 {
@@ -67,22 +68,25 @@ PathSummaries::Summary PathSummaries::OfSymbol(unsigned char symbol) const
     summary.symbols = 1;
     summary.length = 1;
     const SymbolRole role = roles_[symbol];
+    const double angle = shape_ == nullptr ? angle_ : shape_->angle[symbol];
     switch (role) {
     case SymbolRole::Step:
-    case SymbolRole::Move:
-        summary.end = { 1, 0 };
-        summary.centre = { 0.5L, 0 };
-        summary.radius = 0.5L;
+    case SymbolRole::Move: {
+        const Coordinate length = shape_ == nullptr ? 1 : shape_->step[symbol];
+        summary.end = { length, 0 };
+        summary.centre = { length / 2, 0 };
+        summary.radius = length / 2;
         summary.hasLine = role == SymbolRole::Step;
         summary.lines = summary.hasLine ? 1 : 0;
         summary.hasMove = role == SymbolRole::Move;
         summary.lastLine = summary.end;
         break;
+    }
     case SymbolRole::TurnRight:
-        summary.turn = TurnOf(-static_cast<Coordinate>(angle_));
+        summary.turn = TurnOf(-static_cast<Coordinate>(angle));
         break;
     case SymbolRole::TurnLeft:
-        summary.turn = TurnOf(static_cast<Coordinate>(angle_));
+        summary.turn = TurnOf(static_cast<Coordinate>(angle));
         break;
     case SymbolRole::TurnAround:
         summary.turn = TurnOf(180);
@@ -90,6 +94,9 @@ PathSummaries::Summary PathSummaries::OfSymbol(unsigned char symbol) const
     case SymbolRole::SetColour:
         if (colourMode_)
             summary.lastCode = SymbolRoles::ColourCode(static_cast<char>(symbol));
+        break;
+    case SymbolRole::ScaleWidth:
+        summary.thinning = 1;
         break;
     case SymbolRole::Placeholder:
         break;
@@ -184,6 +191,7 @@ void PathSummaries::BuildTurning()
         case SymbolRole::Move:
         case SymbolRole::Push:
         case SymbolRole::Pop:
+        case SymbolRole::ScaleWidth: // the width they leave is summed up as the rest is
             break;
         }
     std::vector<std::array<std::uint64_t, 256>> occurrences(256);
@@ -290,13 +298,15 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
     Vector2 low;
     Vector2 high;
     std::int8_t code = -1;
+    std::int32_t thinning = 0;
 
-    // The trunk's position, heading and colour at each "[" still open.
+    // The trunk's position, heading, colour and width at each "[" still open.
     struct Trunk {
         Vector2 at;
         Coordinate turn;
         Direction direction;
         std::int8_t code;
+        std::int32_t thinning;
     };
 
     std::vector<Trunk> trunks;
@@ -316,11 +326,15 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
             }
             const Vector2 last = Rotate(part.lastLine, direction);
             whole.lastLine = { at.x + last.x, at.y + last.y };
+            const std::int32_t lineThinning = AddThinning(thinning, part.lineThinning);
+            whole.lineThinning
+                = whole.hasLine ? std::min(whole.lineThinning, lineThinning) : lineThinning;
             whole.hasLine = true;
             whole.lineCode = part.lineCode >= 0 ? part.lineCode : code;
         }
         if (part.lastCode >= 0)
             code = part.lastCode;
+        thinning = AddThinning(thinning, part.thinning);
         if (part.radius > 0) {
             const Vector2 offset = Rotate(part.centre, direction);
             const Vector2 centre { at.x + offset.x, at.y + offset.y };
@@ -351,7 +365,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
             whole.length += 1;
             if (role == SymbolRole::Push) {
                 whole.hasBranch = true;
-                trunks.push_back({ at, turn, direction, code });
+                trunks.push_back({ at, turn, direction, code, thinning });
                 continue;
             }
             if (trunks.empty()) {
@@ -362,6 +376,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
             turn = trunks.back().turn;
             direction = trunks.back().direction;
             code = trunks.back().code;
+            thinning = trunks.back().thinning;
             trunks.pop_back();
             continue;
         }
@@ -389,6 +404,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
             run.symbols = SaturatingMultiply(part.symbols, end - index + 1);
             run.length = part.length * static_cast<Coordinate>(end - index + 1);
             run.lines = MultiplyLines(part.lines, end - index + 1);
+            run.thinning = MultiplyThinning(part.thinning, end - index + 1);
             run.turn = 0;
             Coordinate doubled = part.turn;
             for (std::uint64_t left = end - index + 1; left != 0; left >>= 1) {
@@ -408,6 +424,7 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
     if (!trunks.empty())
         whole.balanced = false;
     whole.lastCode = code;
+    whole.thinning = thinning;
     whole.end = at;
     whole.turn = turn;
     // The centre of the discs' box, and the radius that holds every disc around it; the

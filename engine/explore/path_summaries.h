@@ -15,6 +15,26 @@
 
 namespace ramivex {
 
+// The most "!" counted in force: a width factor below 1 to this power leaves every line one
+// pixel wide.
+inline constexpr std::int32_t kMostThinning = std::int32_t { 1 } << 24;
+
+// `a` + `b` "!" in force, counts of 0 up to kMostThinning, up to kMostThinning; as every count
+// only grows, the sum saturates the same in any grouping.
+constexpr std::int32_t AddThinning(std::int32_t a, std::int32_t b)
+{
+    return b >= kMostThinning - a ? kMostThinning : a + b;
+}
+
+// `times` * `count` "!", the same.
+constexpr std::int32_t MultiplyThinning(std::int32_t count, std::uint64_t times)
+{
+    return count == 0 ? 0
+        : times >= static_cast<std::uint64_t>(kMostThinning / count)
+        ? kMostThinning
+        : static_cast<std::int32_t>(static_cast<std::uint64_t>(count) * times);
+}
+
 // `v` turned by the heading of `d`, counter-clockwise on screen as the headings grow: (1, 0)
 // becomes the step (cos, -sin).
 inline Vector2 Rotate(Vector2 v, Direction d)
@@ -86,6 +106,10 @@ public:
         // colour mode.
         std::int8_t lastCode = -1;
         std::int8_t lineCode = -1;
+        // The "!" the walk leaves in force (AddThinning), and the fewest in force at any of its
+        // lines, that is at its widest (with a width factor up to 1), both counted from its start.
+        std::int32_t thinning = 0;
+        std::int32_t lineThinning = 0;
         bool hasLine = false;
         bool hasMove = false; // a "G": gaps between lines
         bool hasBranch = false; // a "[": lines that go on from an earlier point
@@ -103,8 +127,9 @@ public:
     // Subtrees that only turn (below) and lie deeper than this are summed up by counting.
     static constexpr std::int32_t kTurningFrom = 512;
 
-    PathSummaries(
-        const GenerationMap& map, double angle, bool colourMode, const SymbolRoles& roles);
+    // With `shape`, steps and turns are those it gives each byte (FractalJob::shape).
+    PathSummaries(const GenerationMap& map, double angle, bool colourMode, const SymbolRoles& roles,
+        const PathShape* shape = nullptr);
 
     // The summary of generation `depth` of `symbol`, as GenerationMap::Resolve gives it for a
     // kept string or a descent; null when depth is below 1 or kMostSummaries are kept. Deeper
@@ -166,6 +191,7 @@ private:
 
     const GenerationMap& map_;
     double angle_;
+    const PathShape* shape_;
     bool colourMode_;
     SymbolRoles roles_;
     RunEnds runs_;

@@ -59,16 +59,19 @@ private:
     unsigned counts_ = kCountsPerReport; // since the last report
 };
 
-// The turtle of the ideal path: position, the designed heading and the colour code, and the
-// states that "[" saved.
+// The turtle of the ideal path: position, the designed heading, the colour code and the
+// number of "!" in force (the line width), and the states that "[" saved.
 class PathTurtle {
 public:
     // What a "[" saves.
     struct Saved {
         Vector2 at;
         double heading;
+        std::int32_t thinning;
         std::int8_t code;
     };
+
+    static_assert(sizeof(Saved) <= 48, "the budget counts 48 bytes per open branch");
 
     using SavedStack = SavedStates<Saved>;
 
@@ -80,6 +83,7 @@ public:
         , saved_(shared != nullptr ? *shared : own_)
         , base_(saved_.Depth())
         , angle_(job.angle)
+        , shape_(job.shape.get())
         , colourMode_(job.drawColour == job.backColour)
         , firstColour_(colourMode_ ? kLime : job.drawColour)
         , roles_(job.roles)
@@ -97,6 +101,9 @@ public:
     Vector2 at;
     double heading;
     std::int8_t code = -1; // -1: the first colour
+    // The "!" walked since the start and not taken back by a "]", up to kMostThinning: the
+    // lines are the first line's width times the width factor to this power.
+    std::int32_t thinning = 0;
 
     bool ColourMode() const { return colourMode_; }
 
@@ -115,13 +122,24 @@ public:
         return cached.direction;
     }
 
-    void Step()
+    // The step of `symbol`: of length 1, or as the job's shape says.
+    void Step(char symbol)
     {
         const Direction& d = Heading();
-        at = { at.x + d.cos, at.y - d.sin };
+        if (shape_ == nullptr) {
+            at = { at.x + d.cos, at.y - d.sin };
+            return;
+        }
+        const Coordinate length = shape_->step[static_cast<unsigned char>(symbol)];
+        at = { at.x + d.cos * length, at.y - d.sin * length };
     }
 
-    void Turn(SymbolRole turn) { heading = TurnedHeading(heading, angle_, turn); }
+    void Turn(char symbol, SymbolRole turn)
+    {
+        const double angle
+            = shape_ == nullptr ? angle_ : shape_->angle[static_cast<unsigned char>(symbol)];
+        heading = TurnedHeading(heading, angle, turn);
+    }
 
     // Continues at the end of a subtree, as if it had been walked.
     void Pass(const PathSummaries::Summary& summary)
@@ -136,6 +154,7 @@ public:
         }
         if (summary.lastCode >= 0)
             code = summary.lastCode;
+        thinning = AddThinning(thinning, summary.thinning);
     }
 
     // Walks the symbols, calling line(from, to) for every Step.
@@ -148,20 +167,20 @@ public:
             switch (role) {
             case SymbolRole::Step: {
                 const Vector2 from = at;
-                Step();
+                Step(symbol);
                 line(from, at);
                 break;
             }
             case SymbolRole::Move:
-                Step();
+                Step(symbol);
                 break;
             case SymbolRole::TurnLeft:
             case SymbolRole::TurnRight:
             case SymbolRole::TurnAround:
-                Turn(role);
+                Turn(symbol, role);
                 break;
             case SymbolRole::Push:
-                saved_.Push({ at, heading, code });
+                saved_.Push({ at, heading, thinning, code });
                 break;
             case SymbolRole::Pop:
                 Restore();
@@ -169,6 +188,9 @@ public:
             case SymbolRole::SetColour:
                 if (colourMode_)
                     code = SymbolRoles::ColourCode(symbol);
+                break;
+            case SymbolRole::ScaleWidth:
+                thinning = AddThinning(thinning, 1);
                 break;
             case SymbolRole::Placeholder:
                 break;
@@ -191,6 +213,7 @@ private:
         const Saved* const saved = saved_.Pop();
         at = saved->at;
         heading = saved->heading;
+        thinning = saved->thinning;
         code = saved->code;
     }
 
@@ -199,6 +222,7 @@ private:
     std::size_t base_;
 
     double angle_;
+    const PathShape* shape_;
     bool colourMode_;
     Colour firstColour_;
     SymbolRoles roles_;

@@ -78,16 +78,17 @@ PieceMask::PieceMask(std::uint32_t* pixels, int width, int height, int stride)
 
 PieceMask::~PieceMask() = default;
 
-void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
+void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour, double width)
 {
-    // Only the part within a pixel of the picture, so that a long line costs what it covers
-    // and every sample position fits an int.
+    // Only the part within a pixel (and half the width beyond one) of the picture, so that a
+    // long line costs what it covers and every sample position fits an int.
     double from = 0;
     double to = 1;
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    const double edges[4][2]
-        = { { -dx, x1 + 1 }, { dx, width_ + 1 - x1 }, { -dy, y1 + 1 }, { dy, height_ + 1 - y1 } };
+    const double margin = std::max(width / 2 + 0.5, 1.0);
+    const double edges[4][2] = { { -dx, x1 + margin }, { dx, width_ + margin - x1 },
+        { -dy, y1 + margin }, { dy, height_ + margin - y1 } };
     for (const auto& [towards, room] : edges) {
         if (towards == 0) {
             if (room < 0)
@@ -110,112 +111,34 @@ void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour)
         y1 += dy * from;
     }
     constexpr double kScale = SampleBits::kSamples;
-    bits_->Line(x1 * kScale, y1 * kScale, x2 * kScale, y2 * kScale,
-        [this](int row, int word) { Touch(row, word); });
-}
-
-bool PieceMask::Covers(double x, double y, double radius, Colour colour)
-{
-    if (colour != colour_)
-        return false;
-    constexpr int kSamples = SampleBits::kSamples;
-    const double centreX = x * kSamples;
-    const double centreY = y * kSamples;
-    const double reach = radius * kSamples;
-    const int top = std::max(static_cast<int>(std::ceil(centreY - reach - 0.5)), 0);
-    const int bottom
-        = std::min(static_cast<int>(std::floor(centreY + reach - 0.5)), bits_->Rows() - 1);
-    // The columns of sample row `row` within the disc; first > last where none is.
-    const auto span = [&](int row, int& first, int& last) {
-        const double off = row + 0.5 - centreY;
-        const double half = std::sqrt(std::max(reach * reach - off * off, 0.0));
-        first = std::max(static_cast<int>(std::ceil(centreX - half - 0.5)), 0);
-        last = std::min(static_cast<int>(std::floor(centreX + half - 0.5)), bits_->Columns() - 1);
-    };
-    // Unit by unit (a word across, a pixel down): one that was found full stays so until it
-    // is flushed, and is not looked at again.
-    for (int pixelRow = top / kSamples; pixelRow <= bottom / kSamples && top <= bottom;
-         ++pixelRow) {
-        const int upper = std::max(top, pixelRow * kSamples);
-        const int lower = std::min(bottom, pixelRow * kSamples + kSamples - 1);
-        // The widest of its rows is the one nearest the centre.
-        const int widest = std::clamp(static_cast<int>(std::floor(centreY)), upper, lower);
-        int leftmost = 0;
-        int rightmost = -1;
-        span(widest, leftmost, rightmost);
-        for (int word = leftmost >> 6; leftmost <= rightmost && word <= rightmost >> 6; ++word) {
-            const int unit = pixelRow * bits_->WordsPerRow() + word;
-            std::uint8_t& dirty = dirty_[static_cast<std::size_t>(unit)];
-            if (dirty == kFull)
-                continue;
-            std::uint64_t all = ~std::uint64_t { 0 };
-            for (int row = pixelRow * kSamples; row < pixelRow * kSamples + kSamples; ++row) {
-                const std::uint64_t held = bits_->Word(row, word);
-                all &= held;
-                if (row < upper || row > lower)
-                    continue;
-                int first = 0;
-                int last = -1;
-                span(row, first, last);
-                const int from = std::max(first - 64 * word, 0);
-                const int to = std::min(last - 64 * word, 63);
-                if (from > to)
-                    continue;
-                const std::uint64_t below
-                    = to == 63 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << (to + 1)) - 1;
-                const std::uint64_t wanted = below & ~((std::uint64_t { 1 } << from) - 1);
-                if ((held & wanted) != wanted)
-                    return false;
-            }
-            if (all == ~std::uint64_t { 0 })
-                dirty = kFull;
-        }
+    x1 *= kScale;
+    y1 *= kScale;
+    x2 *= kScale;
+    y2 *= kScale;
+    // Half the width, in samples.
+    const double radius = width * (kScale / 2);
+    // A line sets samples within its radius: where ink of its colour covers its box and
+    // that radius around already, it would set nothing.
+    if (std::isfinite(x1 + y1 + x2 + y2) && radius >= 0 && radius < 1e6) {
+        const int reach = static_cast<int>(std::ceil(radius)) + 1;
+        const int left = static_cast<int>(std::floor(std::min(x1, x2))) - reach;
+        const int top = static_cast<int>(std::floor(std::min(y1, y2))) - reach;
+        const int right = static_cast<int>(std::ceil(std::max(x1, x2))) + reach;
+        const int bottom = static_cast<int>(std::ceil(std::max(y1, y2))) + reach;
+        if (Covered(left, top, right - left + 1, bottom - top + 1))
+            return;
     }
-    return true;
+    bits_->Line(x1, y1, x2, y2, radius, [this](int row, int word) { Touch(row, word); });
 }
 
 void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)
 {
+    // Where ink of this colour covers every sample of the footprint's box already, as deep
+    // inside a dense drawing, the stamp would set nothing.
+    if (colour == colour_ && Covered(x, y, footprint.Columns(), footprint.Rows()))
+        return;
     Use(colour);
     bits_->Or(footprint, x, y, [this](int row, int word) { Touch(row, word); });
-}
-
-void PieceMask::Composite(const AlphaPlane& plane, int x, int y, Colour colour)
-{
-    const std::uint8_t* coverage = plane.alpha.data();
-    const std::ptrdiff_t stride = plane.width;
-    const int width = plane.width;
-    const int height = plane.height;
-    Use(colour);
-    const int top = std::max(y, 0);
-    const int bottom = std::min(y + height, height_);
-    const int left = std::max(x, 0);
-    const int right = std::min(x + width, width_);
-    if (top >= bottom || left >= right)
-        return;
-    bool any = false;
-    for (int row = top; row < bottom; ++row) {
-        const std::uint8_t* from = coverage + static_cast<std::ptrdiff_t>(row - y) * stride;
-        std::uint8_t* to = &held_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_)];
-        for (int column = left; column < right; ++column) {
-            const std::uint8_t cover = from[column - x];
-            any |= cover != 0;
-            to[column] = std::max(to[column], cover);
-        }
-    }
-    if (!any)
-        return;
-    if (heldTop_ >= heldBottom_) {
-        heldLeft_ = left;
-        heldTop_ = top;
-        heldRight_ = right;
-        heldBottom_ = bottom;
-        return;
-    }
-    heldLeft_ = std::min(heldLeft_, left);
-    heldTop_ = std::min(heldTop_, top);
-    heldRight_ = std::max(heldRight_, right);
-    heldBottom_ = std::max(heldBottom_, bottom);
 }
 
 void PieceMask::HoldPixel(int x, int y, int cover)
@@ -247,10 +170,38 @@ void PieceMask::Touch(int row, int word)
 {
     const int unit = row / SampleBits::kSamples * bits_->WordsPerRow() + word;
     std::uint8_t& dirty = dirty_[static_cast<std::size_t>(unit)];
-    if (dirty == 0) {
-        dirty = 1;
+    if ((dirty & kTouched) == 0) {
+        dirty |= kTouched;
         touched_.push_back(unit);
     }
+}
+
+bool PieceMask::Covered(int x, int y, int columns, int rows)
+{
+    constexpr int kSamples = SampleBits::kSamples;
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + columns, bits_->Columns());
+    const int bottom = std::min(y + rows, bits_->Rows());
+    if (left >= right || top >= bottom)
+        return true;
+    const int words = bits_->WordsPerRow();
+    for (int pixelRow = top / kSamples; pixelRow <= (bottom - 1) / kSamples; ++pixelRow)
+        for (int word = left >> 6; word <= (right - 1) >> 6; ++word) {
+            std::uint8_t& dirty
+                = dirty_[static_cast<std::size_t>(pixelRow) * static_cast<std::size_t>(words)
+                    + static_cast<std::size_t>(word)];
+            if ((dirty & kFull) != 0)
+                continue;
+            if ((dirty & kTouched) == 0)
+                return false;
+            for (int row = 0; row < kSamples; ++row)
+                if (bits_->Word(pixelRow * kSamples + row, word) != ~std::uint64_t { 0 })
+                    return false;
+            // Set only while the unit is touched: Blend clears both.
+            dirty |= kFull;
+        }
+    return true;
 }
 
 void PieceMask::Flush()

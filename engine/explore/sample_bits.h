@@ -36,7 +36,14 @@ public:
     // from (x1, y1) to (x2, y2), in samples, row by row: a line costs a row of words per row
     // of samples it reaches. `touched` (when given) hears every word set.
     template <class Touched>
-    void Line(double x1, double y1, double x2, double y2, Touched&& touched);
+    void Line(double x1, double y1, double x2, double y2, Touched&& touched)
+    {
+        Line(x1, y1, x2, y2, kSamples / 2.0, touched);
+    }
+
+    // The same within `radius` samples of the line: half the width of a wider line.
+    template <class Touched>
+    void Line(double x1, double y1, double x2, double y2, double radius, Touched&& touched);
 
     // Ors `bits` into this plane with its sample (0, 0) at (x, y) of this one. `touched`
     // hears every word of the box `bits` covers, once for each kSamples rows of this plane.
@@ -92,10 +99,27 @@ template <class Touched> void SampleBits::Run(int row, int first, int last, Touc
     }
 }
 
-template <class Touched>
-void SampleBits::Line(double x1, double y1, double x2, double y2, Touched&& touched)
+namespace detail {
+
+// The smallest int not below `value`, and the largest not above it, for a value from -1 to an
+// int's range: by truncation, which is cheaper than std::ceil and std::floor of a double.
+inline int Ceiling(double value)
 {
-    constexpr double kRadius = kSamples / 2.0;
+    const int truncated = static_cast<int>(value);
+    return truncated + (static_cast<double>(truncated) < value ? 1 : 0);
+}
+
+inline int Floor(double value)
+{
+    const int truncated = static_cast<int>(value);
+    return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
+} // namespace detail
+
+template <class Touched>
+void SampleBits::Line(double x1, double y1, double x2, double y2, double kRadius, Touched&& touched)
+{
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     const double length2 = dx * dx + dy * dy;
@@ -148,8 +172,8 @@ void SampleBits::Line(double x1, double y1, double x2, double y2, Touched&& touc
             continue;
         const double left = std::clamp(low - 0.5, -1.0, static_cast<double>(columns_));
         const double right = std::clamp(high - 0.5, -1.0, static_cast<double>(columns_));
-        const int first = std::max(static_cast<int>(std::ceil(left)), 0);
-        const int last = std::min(static_cast<int>(std::floor(right)), columns_ - 1);
+        const int first = std::max(detail::Ceiling(left), 0);
+        const int last = std::min(detail::Floor(right), columns_ - 1);
         if (first <= last)
             Run(row, first, last, touched);
     }

@@ -17,6 +17,44 @@ namespace ramivex {
 
 namespace {
 
+// The widths in pixels of a view's lines by the number of "!" in force: the first line's
+// times the factor to that power, within 1 and kWidestLine; all 1 for a view of thin lines
+// (a first width of 0). A factor above 1 counts as 1: the more "!" in force, the thinner a
+// line, which the walk's reach takes for granted.
+class LineWidths {
+public:
+    LineWidths(double first, double factor)
+        : first_(std::min(first, kWidestLine))
+        , factor_(factor >= 0 ? std::min(factor, 1.0) : kDefaultWidthFactor)
+    {
+        if (!(first_ > 0))
+            return;
+        double width = first_;
+        while (width > 1 && widths_.size() < kTabled) {
+            widths_.push_back(width);
+            width *= factor_;
+        }
+        beyondThin_ = widths_.size() < kTabled;
+    }
+
+    double Of(std::int32_t thinning) const
+    {
+        if (static_cast<std::size_t>(thinning) < widths_.size())
+            return widths_[static_cast<std::size_t>(thinning)];
+        if (beyondThin_)
+            return 1;
+        return std::max(1.0, first_ * std::pow(factor_, static_cast<double>(thinning)));
+    }
+
+private:
+    static constexpr std::size_t kTabled = 4096;
+
+    double first_;
+    double factor_;
+    std::vector<double> widths_; // those above one pixel, from the first
+    bool beyondThin_ = true; // the widths past the table are 1
+};
+
 // The drawing of a view: the sink of the expansion and the question asked before each
 // subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
 // colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
@@ -25,11 +63,11 @@ class ViewWalk final : public FootprintSource {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
-        BranchRoom& room, std::optional<LineCount> lines)
+        BranchRoom& room, std::optional<LineCount> lines, double lineWidth)
         : map_(map)
         , turtle_(job)
         , loan_(turtle_, room)
-        , summaries_(map, job.angle, turtle_.ColourMode(), job.roles)
+        , summaries_(map, job.angle, turtle_.ColourMode(), job.roles, job.shape.get())
         , view_(view)
         , sink_(sink)
         , progress_(progress)
@@ -38,6 +76,7 @@ public:
         , maker_(map, summaries_, job, view.scale)
         , roles_(job.roles)
         , linesLeft_(lines)
+        , widths_(lineWidth, job.widthFactor)
     {
     }
 
@@ -47,7 +86,7 @@ public:
             return LimitedSymbols(symbols, count);
         statistics.symbolsWalked += count;
         turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
-            Draw(from, to, turtle_.code, false);
+            Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
         });
         return progress_.Add(count);
     }
@@ -80,9 +119,13 @@ public:
         const Coordinate x = (turtle_.at.x + offset.x - view_.origin.x) * view_.scale;
         const Coordinate y = (turtle_.at.y + offset.y - view_.origin.y) * view_.scale;
         const Coordinate radius = summary->radius * view_.scale;
-        // A line sets pixels up to a pixel and a half from its middle; the slack covers the
-        // rounding of turned summaries.
-        const Coordinate reach = radius * (1 + 0x1p-30L) + 1.5L;
+        // The width of its widest line, which reaches half of it beyond the disc.
+        const double widest = summary->hasLine
+            ? widths_.Of(AddThinning(turtle_.thinning, summary->lineThinning))
+            : 1.0;
+        // A line sets pixels up to a pixel more than half its width from its middle; the
+        // slack covers the rounding of turned summaries.
+        const Coordinate reach = radius * (1 + 0x1p-30L) + widest / 2 + 1;
         // A subtree without a line (a chain of turns and moves) shows nothing wherever it goes.
         if (!summary->hasLine || x + reach < 0 || x - reach > view_.width || y + reach < 0
             || y - reach > view_.height) {
@@ -91,13 +134,14 @@ public:
         }
         const bool oneColour = !turtle_.ColourMode() || summary->lastCode < 0;
         const bool dense = pieces_ && Dense(*summary, radius);
-        const bool stampable = oneColour && Shallow(depth);
+        // Footprints hold lines one pixel wide.
+        const bool stampable = oneColour && widest <= 1 && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary, false, true))
             return Pass(*summary);
         // A straight subtree is its line at any size; in pieces that is the same shape.
-        const bool straight
-            = pieces_ && oneColour && sink_.Pieces() != nullptr && Straight(*summary);
+        const bool straight = pieces_ && oneColour && widest <= 1 && sink_.Pieces() != nullptr
+            && Straight(*summary);
         if (!straight && radius >= LineDetail(*summary, kDetailPixels)) {
             // Lines that go in as pieces are one shape with every other of their colour, so
             // a footprint of a subtree's samples stamps what its lines would set, within
@@ -110,12 +154,6 @@ public:
                         ? Stamp(symbol, depth, *summary)
                         : summary->lines >= kPhasedLines && Stamp(symbol, depth, *summary, true)))
                 return Pass(*summary);
-            // Asking costs about what a stamp or a line does, so only here.
-            if (pieces_ && oneColour && summary->lines >= kLinesWorthAsking
-                && Inked(x, y, radius)) {
-                ++statistics.subtreesInked;
-                return Pass(*summary);
-            }
             return GenerationMap::Enter::Yes;
         }
         ++statistics.subtreesDrawnAsLines;
@@ -129,7 +167,7 @@ public:
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
         turtle_.Pass(*summary);
         if (summary->hasLine)
-            Draw(from, to, code, dense);
+            Draw(from, to, code, dense, widest);
         return Count(summary->symbols);
     }
 
@@ -159,7 +197,7 @@ private:
                 --*linesLeft_;
             }
             turtle_.Walk(symbols + i, 1, [this](const Vector2& from, const Vector2& to) {
-                Draw(from, to, turtle_.code, false);
+                Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
             });
         }
         statistics.symbolsWalked += count;
@@ -177,16 +215,17 @@ private:
         return progress_.Add(symbols) ? GenerationMap::Enter::Passed : GenerationMap::Enter::Stop;
     }
 
-    // A line; `piece` when it stands for a subtree below the detail, which may go to the
-    // sink's pieces.
-    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece)
+    // A line `width` pixels wide; `piece` when it stands for a subtree below the detail,
+    // which may go to the sink's pieces.
+    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece, double width)
     {
         const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
         const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
         const auto x2 = static_cast<double>((to.x - view_.origin.x) * view_.scale);
         const auto y2 = static_cast<double>((to.y - view_.origin.y) * view_.scale);
-        if (std::max(x1, x2) < -1.5 || std::min(x1, x2) > view_.width + 1.5
-            || std::max(y1, y2) < -1.5 || std::min(y1, y2) > view_.height + 1.5)
+        const double reach = width / 2 + 1;
+        if (std::max(x1, x2) < -reach || std::min(x1, x2) > view_.width + reach
+            || std::max(y1, y2) < -reach || std::min(y1, y2) > view_.height + reach)
             return;
         ++statistics.linesDrawn;
         // Lines far below a pixel join as the pieces do; a subtree's piece only goes in where
@@ -194,27 +233,14 @@ private:
         const double length = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
         if (pieces_ && (piece ? length < 1 : length < kTinyLine))
             if (PieceMask* mask = sink_.Pieces()) {
-                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code), width);
                 return;
             }
+        if (width != sinkWidth_) {
+            sink_.SetLineWidth(width);
+            sinkWidth_ = width;
+        }
         sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
-    }
-
-    // A subtree with fewer lines than this is drawn rather than looked up in the pieces.
-    static constexpr LineCount kLinesWorthAsking = 4;
-
-    // Whether the pieces not yet flushed hold, in the colour the subtree draws in, every
-    // sample its lines or stamps would set: those within half a pixel of its disc (centre
-    // x, y and `radius` in pixels), and two samples more for where stamps, and the
-    // footprints ored into theirs, round to.
-    bool Inked(Coordinate x, Coordinate y, Coordinate radius)
-    {
-        PieceMask* mask = sink_.Pieces();
-        constexpr double kSample = 1.0 / SampleBits::kSamples;
-        return mask != nullptr
-            && mask->Covers(static_cast<double>(x), static_cast<double>(y),
-                static_cast<double>(radius * (1 + 0x1p-30L)) + 0.5 + 2 * kSample,
-                turtle_.ColourOf(turtle_.code));
     }
 
     // Whether the subtree, `radius` pixels across, holds so many steps that its lines fill
@@ -308,8 +334,8 @@ private:
         // A dense subtree's footprint ors in those of the dense subtrees inside it.
         const Footprint* footprint
             = Find({ symbol, depth, HeadingBits(turtle_.heading), phase }, now, [&] {
-                  return maker_.Samples(symbol, depth, summary, turtle_.heading, turtle_.Stack(),
-                      offset, now ? this : nullptr, kInsideLevels);
+                  return maker_.Samples(symbol, depth, summary, Turn(turtle_.heading),
+                      turtle_.Stack(), offset, now ? this : nullptr, kInsideLevels);
               });
         if (footprint == nullptr)
             return false;
@@ -326,38 +352,49 @@ private:
         int levels) override
     {
         const auto phase = static_cast<std::uint8_t>(kInsidePhase - levels);
-        return Find({ symbol, depth, HeadingBits(heading), phase }, true, [&] {
-            return maker_.Samples(symbol, depth, summary, heading, saved, {}, this, levels);
-        });
+        return Find(
+            { symbol, depth, HeadingBits(heading), phase }, true,
+            [&] {
+                return maker_.Samples(
+                    symbol, depth, summary, Turn(heading), saved, {}, this, levels);
+            },
+            false);
     }
 
     // The bits of `heading` as footprints are kept: headings a turn apart draw the same, one
-    // footprint for both.
+    // footprint for both, made from the heading within 0 .. 360 (Turn), so that it is the
+    // same whichever of them met it first.
     static std::uint64_t HeadingBits(double heading)
+    {
+        return std::bit_cast<std::uint64_t>(Turn(heading));
+    }
+
+    static double Turn(double heading)
     {
         double turn = std::fmod(heading, 360.0) + 0.0;
         if (turn < 0)
             turn += 360;
-        if (turn >= 360)
-            turn = 0;
-        return std::bit_cast<std::uint64_t>(turn);
+        return turn >= 360 ? 0 : turn;
     }
 
     // The footprint of `key`, made by `make` the first time (`now`) or the second time it is
-    // asked for; null before, and once kMostKeys keys are met or the footprints used hold
-    // kMostFootprintWords words.
-    template <class Make> const Footprint* Find(const FootprintKey& key, bool now, Make&& make)
+    // asked for; null before, and, where `bounded`, once kMostKeys keys are met or the
+    // footprints used hold kMostFootprintWords words. Those inside another footprint are not
+    // bounded: a footprint is the same whichever band of a view makes it, however many the
+    // band has made before.
+    template <class Make>
+    const Footprint* Find(const FootprintKey& key, bool now, Make&& make, bool bounded = true)
     {
         auto found = footprints_.find(key);
         if (found == footprints_.end()) {
-            if (footprints_.size() >= kMostKeys)
+            if (bounded && footprints_.size() >= kMostKeys)
                 return nullptr;
             found = footprints_.emplace(key, nullptr).first;
             if (!now)
                 return nullptr;
         }
         if (found->second == nullptr) {
-            if (used_ >= kMostFootprintWords)
+            if (bounded && used_ >= kMostFootprintWords)
                 return nullptr;
             found->second = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
             if (found->second == nullptr) {
@@ -394,13 +431,15 @@ private:
     SymbolRoles roles_;
     std::optional<LineCount> linesLeft_; // where only so many lines more are drawn
     bool reachedLimit_ = false;
+    LineWidths widths_;
+    double sinkWidth_ = 1; // the width the sink draws at
 };
 
 // Counts the lines of the final generation, passing every balanced subtree by its summary.
 class LineWalk {
 public:
     LineWalk(const GenerationMap& map, const FractalJob& job, const ProgressCallback& progress)
-        : summaries_(map, job.angle, job.drawColour == job.backColour, job.roles)
+        : summaries_(map, job.angle, job.drawColour == job.backColour, job.roles, job.shape.get())
         , roles_(job.roles)
         , progress_(progress)
     {
@@ -455,7 +494,7 @@ DrawOutcome DrawView(
     const GenerationMap& map = rewriting.Map();
     ViewWalk walk(map, job, request.view, sink, request.progress,
         request.detail == ViewDetail::LevelOfDetail, request.footprints, rewriting.Branches(),
-        request.lines);
+        request.lines, request.lineWidth);
     if (!walk.InRange(map, job))
         return walk.Finish(rewriting.Length()) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
     const bool complete = request.detail == ViewDetail::Full

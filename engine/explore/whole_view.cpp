@@ -118,10 +118,11 @@ public:
     };
 
     // `stop` is ticked as boxes are worked out; once it says stop, every walk gives up.
-    HeadingBoxes(const GenerationMap& map, double angle, const SymbolRoles& roles,
-        SavedStates<Trunk>& trunks, StopCheck& stop)
+    HeadingBoxes(const GenerationMap& map, double angle, const PathShape* shape,
+        const SymbolRoles& roles, SavedStates<Trunk>& trunks, StopCheck& stop)
         : map_(map)
         , angle_(angle)
+        , shape_(shape)
         , roles_(roles)
         , trunks_(trunks)
         , stop_(stop)
@@ -423,7 +424,9 @@ private:
         case SymbolRole::Step:
         case SymbolRole::Move: {
             const Direction d = DirectionOf(walked.heading);
-            walked.end = { d.cos, -d.sin };
+            const Coordinate length = shape_ == nullptr ? 1 : shape_->step[symbol];
+            walked.end = shape_ == nullptr ? Vector2 { d.cos, -d.sin }
+                                           : Vector2 { d.cos * length, -d.sin * length };
             walked.hasLine = role == SymbolRole::Step;
             walked.low
                 = { std::min<Coordinate>(0, walked.end.x), std::min<Coordinate>(0, walked.end.y) };
@@ -434,9 +437,11 @@ private:
         case SymbolRole::TurnLeft:
         case SymbolRole::TurnRight:
         case SymbolRole::TurnAround:
-            walked.heading = TurnedHeading(walked.heading, angle_, role);
+            walked.heading = TurnedHeading(
+                walked.heading, shape_ == nullptr ? angle_ : shape_->angle[symbol], role);
             break;
         case SymbolRole::SetColour: // the box is the same in every colour
+        case SymbolRole::ScaleWidth: // and at every width
         case SymbolRole::Placeholder:
             break;
         case SymbolRole::Push:
@@ -447,6 +452,7 @@ private:
 
     const GenerationMap& map_;
     double angle_;
+    const PathShape* shape_;
     SymbolRoles roles_;
     SavedStates<Trunk>& trunks_;
     StopCheck& stop_;
@@ -469,7 +475,7 @@ bool ExactBox(const GenerationMap& map, const FractalJob& job, PathBox& box, Bra
 {
     SavedStates<HeadingBoxes::Trunk> stack;
     const RoomLoan loan(stack, room);
-    HeadingBoxes boxes(map, job.angle, job.roles, stack, stop);
+    HeadingBoxes boxes(map, job.angle, job.shape.get(), job.roles, stack, stop);
     // A deep generation's boxes are warmed for the headings its walk meets, and it is
     // walked again.
     for (;;) {
@@ -541,7 +547,8 @@ DrawOutcome WholePathBox(const FractalJob& job, const Rewriting& rewriting, Path
         return progress && !progress(length) ? DrawOutcome::Cancelled : DrawOutcome::Finished;
     if (stop.Stopped())
         return DrawOutcome::Cancelled;
-    PathSummaries summaries(map, job.angle, job.drawColour == job.backColour, job.roles);
+    PathSummaries summaries(
+        map, job.angle, job.drawColour == job.backColour, job.roles, job.shape.get());
     // A path beyond the range of the coordinates has no box to show.
     if (!PathInRange(map, summaries, job))
         return progress && !progress(length) ? DrawOutcome::Cancelled : DrawOutcome::Finished;

@@ -144,6 +144,7 @@ public:
     {
         switch (role) {
         case SymbolRole::Placeholder:
+        case SymbolRole::ScaleWidth:
         case SymbolRole::TurnLeft:
         case SymbolRole::TurnRight:
         case SymbolRole::TurnAround:
@@ -244,6 +245,7 @@ private:
         case SymbolRole::TurnAround:
             return turns[2][at];
         case SymbolRole::Placeholder:
+        case SymbolRole::ScaleWidth:
         case SymbolRole::SetColour:
         case SymbolRole::Step:
         case SymbolRole::Move:

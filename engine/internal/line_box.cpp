@@ -181,6 +181,7 @@ private:
             walked.exact = walked.endSlot != Turtle::PassingView::kNoSlot;
             break;
         case SymbolRole::SetColour: // the box is the same in every colour
+        case SymbolRole::ScaleWidth: // and at every width
         case SymbolRole::Placeholder:
             break;
         case SymbolRole::Push:

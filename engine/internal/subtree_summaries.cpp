@@ -231,6 +231,7 @@ SubtreeSummaries::Entry SubtreeSummaries::OfOneSymbol(
             summary.endColour = SymbolRoles::ColourCode(static_cast<char>(symbol));
         break;
     case SymbolRole::Placeholder:
+    case SymbolRole::ScaleWidth: // no width in the designed picture
         break;
     case SymbolRole::Push:
     case SymbolRole::Pop:

@@ -8,6 +8,7 @@
 #include "engine/turtle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -17,17 +18,28 @@
 
 namespace ramivex::testing {
 
-// The walk of the ideal path over symbols handed to it in pieces: calls line(from, to, code)
-// for every "F" in order (and every symbol that job.roles makes a step; "|" turns around),
-// code -1 for the first colour.
+// The walk of the ideal path over symbols handed to it in pieces: calls line(from, to, code,
+// thinning) for every "F" in order (and every symbol that job.roles makes a step; "|" turns
+// around), code -1 for the first colour, thinning the number of "!" in force (job.roles
+// making them scale the width), which "[" saves and "]" brings back.
 class IdealPathWalk {
 public:
-    IdealPathWalk(
-        const FractalJob& job, std::function<void(const Vector2&, const Vector2&, int)> line)
+    using WideLine = std::function<void(const Vector2&, const Vector2&, int, int)>;
+
+    IdealPathWalk(const FractalJob& job, WideLine line)
         : job_(job)
         , line_(std::move(line))
         , colourMode_(job.drawColour == job.backColour)
         , heading_(job.heading)
+    {
+    }
+
+    IdealPathWalk(
+        const FractalJob& job, std::function<void(const Vector2&, const Vector2&, int)> line)
+        : IdealPathWalk(
+            job, [line = std::move(line)](const Vector2& from, const Vector2& to, int code, int) {
+                line(from, to, code);
+            })
     {
     }
 
@@ -40,20 +52,23 @@ public:
                 = role == SymbolRole::Step ? 'F' : (role == SymbolRole::Move ? 'G' : written);
             if (role == SymbolRole::TurnAround) {
                 heading_ = TurnedHeading(heading_, 180.0, '-');
+            } else if (role == SymbolRole::ScaleWidth) {
+                ++thinning_;
             } else if (symbol == '[') {
-                saved_.push_back({ at_, heading_, code_ });
+                saved_.push_back({ at_, heading_, code_, thinning_ });
             } else if (symbol == ']') {
                 if (!saved_.empty()) {
                     at_ = saved_.back().at;
                     heading_ = saved_.back().heading;
                     code_ = saved_.back().code;
+                    thinning_ = saved_.back().thinning;
                     saved_.pop_back();
                 }
             } else if (symbol == 'F' || symbol == 'G') {
                 const Direction d = DirectionOf(heading_);
                 const Vector2 to { at_.x + d.cos, at_.y - d.sin };
                 if (symbol == 'F')
-                    line_(at_, to, code_);
+                    line_(at_, to, code_, thinning_);
                 at_ = to;
             } else if (symbol == '+' || symbol == '-') {
                 heading_ = TurnedHeading(heading_, job_.angle, symbol);
@@ -68,14 +83,16 @@ private:
         Vector2 at;
         double heading;
         int code;
+        int thinning;
     };
 
     const FractalJob& job_;
-    std::function<void(const Vector2&, const Vector2&, int)> line_;
+    WideLine line_;
     bool colourMode_;
     Vector2 at_;
     double heading_;
     int code_ = -1;
+    int thinning_ = 0;
     std::vector<Saved> saved_;
 };
 
@@ -91,6 +108,24 @@ inline bool WalkIdealPath(
             walk.Walk(chunk);
             return true;
         });
+}
+
+// The same with the number of "!" in force at each line: line(from, to, code, thinning).
+inline bool WalkIdealPath(const FractalJob& job, const IdealPathWalk::WideLine& line)
+{
+    IdealPathWalk walk(job, line);
+    return ExpandGeneration(
+        Rewriting(job, Rewriting::Use::DrawAndExpand), [&](std::string_view chunk) {
+            walk.Walk(chunk);
+            return true;
+        });
+}
+
+// The width in pixels of a line with `thinning` "!" in force in a view whose first line is
+// `first` pixels wide: first * factor^thinning, but never below one pixel.
+inline double ReferenceLineWidth(double first, double factor, int thinning)
+{
+    return std::max(1.0, first * std::pow(factor, thinning));
 }
 
 // The box of every drawn line's end points, walked in full.

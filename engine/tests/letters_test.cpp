@@ -29,7 +29,7 @@ TEST(Letters, AlphabetAddsEveryUpperCaseLetterAndTurnAround)
 {
     for (int code = 0; code < 256; ++code) {
         const char symbol = static_cast<char>(code);
-        const bool letter = (symbol >= 'A' && symbol <= 'Z') || symbol == '|';
+        const bool letter = (symbol >= 'A' && symbol <= 'Z') || symbol == '|' || symbol == '!';
         EXPECT_EQ(IsAlphabetSymbol(symbol, false, true), IsAlphabetSymbol(symbol) || letter)
             << "code " << code;
         EXPECT_EQ(IsLetterSymbol(symbol), letter && !IsAlphabetSymbol(symbol)) << "code " << code;
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Definition, LettersColumn,
 // "|" turns as "--" does.
 Lines RandomLettersDefinition(std::mt19937& random)
 {
-    const std::string symbols = "ABCFGX+-|";
+    const std::string symbols = "ABCFGX+-|!";
     const auto text = [&](std::size_t length) {
         std::string result;
         std::size_t open = 0;
@@ -280,6 +280,7 @@ FractalJob Flattened(const FractalJob& job)
                 flat.axiom += "--";
                 break;
             case SymbolRole::Placeholder:
+            case SymbolRole::ScaleWidth: // no width in the designed picture
                 flat.axiom += 'X';
                 break;
             case SymbolRole::TurnLeft:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ramivex {
@@ -75,6 +77,90 @@ TEST(PieceMask, StampsFootprintsAndClipsThem)
         EXPECT_EQ(pixels[static_cast<std::size_t>(corner)], 0xFFFFFFFFu) << corner;
 }
 
+// A stamp where ink of its colour covers every sample already adds nothing, and is passed
+// over; everywhere else it inks as ever: beside the covered part, in another colour, and over
+// pixels whose cover was blended in (and cleared) before.
+TEST(PieceMask, StampsOverCoveredSamplesInkOnlyWhereTheyAdd)
+{
+    SampleBits dot(16, 16);
+    dot.Line(8, 8, 8, 8, [](int, int) {});
+    const Colour red = 0x0000FF;
+
+    struct Case {
+        const char* name;
+        double coveredBelow; // pixel rows above this are covered, in black
+        bool flushFirst; // the cover blended into white pixels before the stamp
+        Colour colour;
+        bool inks; // the stamp at pixel (5, 2) shows
+    };
+
+    const Case cases[] = {
+        { "covered", 4, false, kBlack, false },
+        { "beside the cover", 2, false, kBlack, true },
+        { "another colour", 4, false, red, true },
+        { "cover blended before", 4, true, kBlack, true },
+    };
+    for (const Case& test : cases) {
+        std::vector<std::uint32_t> pixels(16 * 4, 0xFFFFFFFFu);
+        PieceMask mask(pixels.data(), 16, 4, 16);
+        for (double y = 0.5; y < test.coveredBelow; y += 1)
+            mask.Line(-2, y, 18, y, kBlack);
+        if (test.flushFirst) {
+            mask.Stamp(dot, 44 - 8, 20 - 8, kBlack); // over the cover: passed over
+            mask.Flush();
+            std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+        }
+        const std::vector<std::uint32_t> without = [&] {
+            std::vector<std::uint32_t> copy = pixels;
+            PieceMask twin(copy.data(), 16, 4, 16);
+            for (double y = 0.5; !test.flushFirst && y < test.coveredBelow; y += 1)
+                twin.Line(-2, y, 18, y, kBlack);
+            twin.Flush();
+            return copy;
+        }();
+        // The dot's centre at sample (44, 20): the middle of pixel (5, 2).
+        mask.Stamp(dot, 44 - 8, 20 - 8, test.colour);
+        mask.Flush();
+        EXPECT_EQ(pixels[2 * 16 + 5] != without[2 * 16 + 5], test.inks) << test.name;
+        for (const std::size_t other : { 0u, 15u, 3u * 16 + 15 })
+            EXPECT_EQ(pixels[other], without[other]) << test.name << " " << other;
+    }
+}
+
+// The whole samples a stretch of a row runs between, from -1 up, are those std::ceil and
+// std::floor give, at whole values and a hair either side of them.
+TEST(PieceMask, StretchEdgesRoundAsCeilAndFloor)
+{
+    for (const double value : { -1.0, std::nextafter(-1.0, 0.0), -0.5, -1e-300, -0.0, 0.0, 1e-300,
+             0.5, 1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 63.999999, 64.0, 65535.5,
+             2147483646.5 }) {
+        EXPECT_EQ(detail::Ceiling(value), static_cast<int>(std::ceil(value))) << value;
+        EXPECT_EQ(detail::Floor(value), static_cast<int>(std::floor(value))) << value;
+    }
+}
+
+// A wide line over ink that covers its middle but not all its width inks beyond the cover, as
+// it does with nothing under it.
+TEST(PieceMask, WideLinesOverCoverInkTheirWholeWidth)
+{
+    const auto draw = [](bool covered) {
+        std::vector<std::uint32_t> pixels(16 * 8, 0xFFFFFFFFu);
+        PieceMask mask(pixels.data(), 16, 8, 16);
+        for (double y = 1.5; covered && y < 5; y += 1)
+            mask.Line(-2, y, 18, y, kBlack);
+        mask.Line(3, 3.0, 12, 3.0, kBlack, 6); // from y 0 to 6
+        mask.Flush();
+        return pixels;
+    };
+    const std::vector<std::uint32_t> alone = draw(false);
+    const std::vector<std::uint32_t> over = draw(true);
+    for (const std::size_t y : { 0u, 5u })
+        for (const std::size_t x : { 5u, 8u }) {
+            EXPECT_NE(alone[y * 16 + x], 0xFFFFFFFFu) << x << " " << y;
+            EXPECT_EQ(over[y * 16 + x], alone[y * 16 + x]) << x << " " << y;
+        }
+}
+
 // A footprint trimmed to its set samples, ored back where it came from, is the footprint; a
 // plane without samples trims to nothing.
 TEST(PieceMask, TrimmedFootprintHoldsEverySample)
@@ -98,7 +184,7 @@ TEST(PieceMask, TrimmedFootprintHoldsEverySample)
 
 // A disc is covered where every sample centre within it is set, and only there: inside a
 // thick band of lines (across a word's edge too) and outside the plane, not where it reaches
-// one sample past the band or into a hole; the held pieces cover only in their own colour.
+// one sample past the band or into a hole.
 TEST(PieceMask, CoversOnlyDiscsWhoseEverySampleIsSet)
 {
     SampleBits bits(200, 60);
@@ -122,15 +208,6 @@ TEST(PieceMask, CoversOnlyDiscsWhoseEverySampleIsSet)
     for (const auto& row : rows)
         EXPECT_EQ(bits.Covers(row.x, row.y, row.radius), row.covered)
             << row.x << ", " << row.y << " radius " << row.radius;
-    std::vector<std::uint32_t> pixels(20 * 8, 0xFFFFFFFFu);
-    PieceMask mask(pixels.data(), 20, 8, 20);
-    for (double y = 2; y <= 6; y += 0.25)
-        mask.Line(2, y, 18, y, kBlack);
-    EXPECT_TRUE(mask.Covers(10, 4, 2, kBlack));
-    EXPECT_FALSE(mask.Covers(10, 4, 2, kWhite));
-    EXPECT_FALSE(mask.Covers(10, 4, 3, kBlack));
-    mask.Flush();
-    EXPECT_FALSE(mask.Covers(10, 4, 2, kBlack)); // drawn into the pixels: nothing held
 }
 
 } // namespace

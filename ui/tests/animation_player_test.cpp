@@ -6,6 +6,7 @@
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
 #include "ui/explore_controller.h"
+#include "ui/layout_pixels.h"
 #include "ui/tests/test_registry.h"
 #include "ui/tests/window_test_support.h"
 
@@ -14,6 +15,10 @@
 #include <QLocale>
 #include <QSlider>
 #include <QTest>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace ramivex::testing {
 
@@ -30,6 +35,7 @@ private slots:
     void drawOnStartsEmptyAndEndsWithTheWholeView();
     void spaceOverTheAreaPausesAndPlaysOn();
     void draggingTheTimelineShowsThatFrame();
+    void theTimelineLiesUnderTheAreaBesideEveryControl();
     void escapeAndDrawEndThePlay();
     void saveAnimationWritesTheVideoOfThePlay();
 
@@ -129,6 +135,36 @@ void AnimationPlayerTest::draggingTheTimelineShowsThatFrame()
     QTest::qWait(200);
     QCOMPARE(player_->ShownFrame(), 20);
     QCOMPARE(timeline->value(), 20);
+}
+
+// While playing, the timeline lies under the drawing area within the window, and covers
+// neither the area nor any other control, whose places stay as they were.
+void AnimationPlayerTest::theTimelineLiesUnderTheAreaBesideEveryControl()
+{
+    QWidget* client = area_->parentWidget();
+    std::vector<std::pair<QWidget*, QRect>> before;
+    for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != player_->Timeline())
+            before.emplace_back(child, child->geometry());
+    window_->mViewGrowClick();
+    QSlider* timeline = player_->Timeline();
+    QCOMPARE(timeline->parentWidget(), client);
+    QVERIFY(!timeline->isHidden());
+    const QRect bar = timeline->geometry();
+    QCOMPARE(bar.left(), area_->geometry().left());
+    QCOMPARE(bar.width(), area_->geometry().width());
+    QCOMPARE(bar.top(), area_->geometry().bottom() + 1);
+    QVERIFY(bar.height() >= 4);
+    QVERIFY(bar.bottom() < LayoutToLogical(TfRamivex::kClientHeight));
+    for (const auto& [child, bounds] : before) {
+        QCOMPARE(child->geometry(), bounds);
+        if (!child->isHidden())
+            QVERIFY2(!bounds.intersects(bar), qPrintable(child->objectName()));
+    }
+    // A click on the groove goes to that frame.
+    QTest::mouseClick(timeline, Qt::LeftButton, {}, QPoint(bar.width() / 2, bar.height() / 2));
+    QVERIFY(player_->Paused());
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(player_->ShownFrame() - player_->Frames() / 2) <= 1, kWaitMs);
 }
 
 void AnimationPlayerTest::escapeAndDrawEndThePlay()

@@ -15,6 +15,8 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QMouseEvent>
@@ -98,6 +100,8 @@ private slots:
     void ctrl0ShowsTheWholeDrawing();
     void zoomText_data();
     void zoomText();
+    void shortZoomText_data();
+    void shortZoomText();
     void noteSaysExploringAndTheZoom();
     void drawReturnsToTheDesignedPicture_data();
     void drawReturnsToTheDesignedPicture();
@@ -107,6 +111,7 @@ private slots:
     void failedViewIsReported_data();
     void failedViewIsReported();
     void schemeChangeRedrawsTheView();
+    void widthFromTheDefinitionRedrawsTheView();
     void typingKeepsTheView();
     void branchesAndHeadingAsDrawn();
     void savePictureWhileExploring_data();
@@ -335,6 +340,31 @@ void ExploreTest::zoomText()
     QCOMPARE(ZoomText(zoom, locale), text);
 }
 
+void ExploreTest::shortZoomText_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("below ten thousand") << 652.4 << english << QStringLiteral("\u00D7652");
+    QTest::newRow("grouped") << 9999.4 << english << QStringLiteral("\u00D79,999");
+    QTest::newRow("ten thousand") << 9999.5 << english << QStringLiteral("\u00D71e4");
+    QTest::newRow("one decimal") << 1.23e12 << english << QStringLiteral("\u00D71.2e12");
+    QTest::newRow("rounded up a power") << 9.96e7 << english << QStringLiteral("\u00D71e8");
+    QTest::newRow("german") << 1.26e12 << german << QStringLiteral("\u00D71,3e12");
+    QTest::newRow("german whole") << 3e6 << german << QStringLiteral("\u00D73e6");
+    QTest::newRow("german below") << 2.5 << german << QStringLiteral("\u00D72,5");
+}
+
+void ExploreTest::shortZoomText()
+{
+    QFETCH(double, zoom);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(ShortZoomText(zoom, locale), text);
+}
+
 void ExploreTest::noteSaysExploringAndTheZoom()
 {
     Start(true);
@@ -522,6 +552,52 @@ void ExploreTest::schemeChangeRedrawsTheView()
     window_->mOptionsDrawing1->Click();
     Settle();
     QCOMPARE(area_->ExploredImage().pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// View > Thin (checked at the start) draws every line one pixel wide; View > Width from the
+// Definition draws the view again with the width line's first width, zoomed with the view.
+void ExploreTest::widthFromTheDefinitionRedrawsTheView()
+{
+    TemporaryCurrentDirectory folder;
+    Start(false);
+    QStringList lines = KochDefinition();
+    lines.append(QStringLiteral("width = 5"));
+    window_->edFractal->SetLines(lines);
+    QVERIFY(window_->mViewThin->Checked());
+    QVERIFY(!window_->mViewWidths->Checked());
+    ShowWhole();
+    const ExploreTarget target = explore_->Target();
+    QCOMPARE(target.job.lineWidth, 5.0);
+    QImage thin;
+    QCOMPARE(DrawExploreImage(thin, target.job, *target.view), DrawOutcome::Finished);
+    QCOMPARE(area_->ExploredImage(), thin);
+
+    window_->mViewWidths->Click();
+    Settle();
+    QVERIFY(window_->mViewWidths->Checked());
+    QVERIFY(!window_->mViewThin->Checked());
+    QImage wide;
+    QCOMPARE(
+        DrawExploreImage(wide, target.job, *target.view, {}, nullptr, 5), DrawOutcome::Finished);
+    QVERIFY(wide != thin);
+    QCOMPARE(area_->ExploredImage(), wide);
+    QCOMPARE(TargetLineWidth(explore_->Target()), 5.0);
+    // Copy View gives the renderer the same width, and a saved view keeps it.
+    window_->mViewCopy->Click();
+    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral(" --line-width 5 -o ")));
+    test_->dialogs.fileAnswers.push_back(folder.FilePath(QStringLiteral("wide.svg")));
+    test_->dialogs.filterAnswers.push_back(1);
+    window_->mFractalSavePicture->Click();
+    QVERIFY(ReadBytes(folder.FilePath(QStringLiteral("wide.svg"))).find("stroke-width=\"5\"")
+        != std::string::npos);
+    window_->mViewZoomIn->Click();
+    Settle();
+    QCOMPARE(TargetLineWidth(explore_->Target()), 5.0 * kMenuZoom);
+
+    window_->mViewThin->Click();
+    Settle();
+    QVERIFY(window_->mViewThin->Checked());
+    QCOMPARE(TargetLineWidth(explore_->Target()), 0.0);
 }
 
 // With Draw While Typing an edit keeps exploring in the same view and draws the new drawing.

@@ -11,7 +11,9 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -41,6 +43,7 @@ class OverviewTest : public QObject {
 private slots:
     void shownWhileExploringAndMovesTheView();
     void menuTurnsItOff();
+    void crossCarriesTheZoom();
 };
 
 // The designed picture shows none; exploring shows the whole view small, drawn as the area
@@ -104,6 +107,62 @@ void OverviewTest::menuTurnsItOff()
     window.mViewOverview->Click();
     QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
     QVERIFY(!window.imDraw->Overview().isNull());
+}
+
+// Where the frame is smaller than a pixel the cross carries the zoom, short and in the
+// locale's numbers, beside it within the inset: to its right, or to its left near the right
+// edge. A frame drawn as a rectangle carries none.
+void OverviewTest::crossCarriesTheZoom()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    WindowUnderTest test;
+    TfRamivex& window = *test.window;
+    window.edFractal->SetLines(KochDefinition());
+    ExploreController& explore = *window.Explorer();
+    window.mViewWhole->Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
+    explore.ZoomBy(4);
+    QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
+    BitmapView& area = *window.imDraw;
+    QVERIFY(!area.Overview().isNull());
+    QVERIFY(area.OverviewZoomRect().isEmpty());
+
+    explore.ZoomBy(375000);
+    QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
+    QCOMPARE(area.OverviewZoom(), QStringLiteral("\u00D71,5e6"));
+    const QRect inset = area.OverviewRect();
+    const QRect label = area.OverviewZoomRect();
+    QVERIFY(!label.isEmpty());
+    QVERIFY(inset.contains(label));
+    // The cross is at the view's centre, on the path the overview shows.
+    const auto crossX = [&] {
+        const ExploreView& small = explore.OverviewView();
+        const ExploreView view = *explore.Target().view;
+        return inset.left()
+            + static_cast<double>(
+                (view.origin.x + view.width / (2 * view.scale) - small.origin.x) * small.scale);
+    };
+    QVERIFY(label.left() > crossX() + 4);
+    // The figure is written there: light text on a dark box, over the lime drawing.
+    const QImage painted = area.grab().toImage();
+    int light = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x) {
+            const QColor pixel = painted.pixelColor(x, y);
+            light += pixel.red() > 150 && pixel.green() > 150 && pixel.blue() > 150 ? 1 : 0;
+        }
+    QVERIFY(light > 5);
+
+    // Near the right edge of the inset the figure goes to the left of the cross.
+    Click(area, QPointF(inset.right() - 2, inset.top() + inset.height() / 2.0));
+    QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
+    const QRect left = area.OverviewZoomRect();
+    QVERIFY(!left.isEmpty());
+    QVERIFY(inset.contains(left));
+    QCOMPARE(area.OverviewZoom(), QStringLiteral("\u00D71,5e6"));
+    QVERIFY(left.right() < crossX() - 4);
 }
 
 RAMIVEX_REGISTER_TEST(OverviewTest);

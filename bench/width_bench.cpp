@@ -1,0 +1,181 @@
+// Speed of views whose lines are drawn at their width: each measurement runs in a process of
+// its own, so that its peak memory is its own; the time is the best of a few runs.
+//
+//   poster  an 8000 x 5200 PNG of the whole view of a plant at 12 iterations whose branches
+//           thin by "!" (a trunk 8 pixels wide, each branch 0.7 times its stem), encoded into
+//           memory that is thrown away, on one core and on every core this process may run
+//           on (as the renderer draws it); and the same poster with thin lines
+//   whole   the whole view of that plant in a 1000 x 650 picture, at its widths and thin
+//   zoom    the same picture zoomed 50 times into the trunk's first fork, at its widths
+//
+// Goal: the poster at its widths under 2 s.
+
+#include "canvas/view_bands.h"
+#include "canvas/view_picture.h"
+#include "engine/definition_reader.h"
+#include "engine/drawing_area.h"
+#include "engine/explore_view.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ramivex {
+namespace {
+
+// The fractal plant, with "!" at the start of each branch and the width lines.
+FractalJob ThinningPlant(std::int32_t iterations)
+{
+    AlphabetOptions options;
+    options.branches = true;
+    options.letters = true;
+    const FractalDefinition definition
+        = ReadDefinition({ "axiom = \"X\"", "rules = {\"X\":\"F+[[!X]-!X]-F[-!FX]+!X\",",
+                             "\"F\":\"FF\"}", "iterations = " + std::to_string(iterations),
+                             "angle = 25", "heading = 90", "width = 8", "width factor = 0.7" },
+            options, ".");
+    return JobOf(definition);
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Result {
+    double seconds = -1.0;
+    double slowest = 0.0;
+    double peakMegabytes = 0.0;
+};
+
+// Runs `work` in a child process and takes its time and peak memory.
+Result InChild(const std::function<void()>& work)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const double seconds = Seconds(work);
+        const bool written = write(channel[1], &seconds, sizeof seconds) == sizeof seconds;
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    Result result;
+    double seconds = 0;
+    if (child > 0 && read(channel[0], &seconds, sizeof seconds) == sizeof seconds)
+        result.seconds = seconds;
+    close(channel[0]);
+    int status = 0;
+    rusage usage {};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child)
+        result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
+    return result;
+}
+
+// The best and the slowest of `runs` runs.
+Result Best(const std::function<void()>& work, int runs)
+{
+    Result best;
+    for (int run = 0; run < runs; ++run) {
+        const Result result = InChild(work);
+        if (result.seconds >= 0 && (best.seconds < 0 || result.seconds < best.seconds))
+            best.seconds = result.seconds;
+        best.slowest = std::max(best.slowest, result.seconds);
+        best.peakMegabytes = std::max(best.peakMegabytes, result.peakMegabytes);
+    }
+    return best;
+}
+
+// A stream that counts what it is given and keeps nothing.
+class CountingBuffer final : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+
+    int overflow(int c) override { return c; }
+};
+
+ExploreView Whole(const FractalJob& job, int width, int height)
+{
+    PathBox box;
+    WholePathBox(job, box);
+    return WholeView(box, width, height);
+}
+
+void Print(const char* name, const Result& result, const char* goal = "")
+{
+    std::printf("%-44s %8.3f %8.3f %8.1f %s\n", name, result.seconds, result.slowest,
+        result.peakMegabytes, goal);
+}
+
+} // namespace
+} // namespace ramivex
+
+int main()
+{
+    using namespace ramivex;
+    const FractalJob plant = ThinningPlant(12);
+    std::printf("plant at 12 iterations: %llu symbols\n",
+        static_cast<unsigned long long>(
+            GenerationLength(plant.axiom, plant.rules, plant.iterations)));
+    std::printf("%-44s %8s %8s %8s\n", "measurement", "best s", "slowest", "peak MB");
+
+    // The poster: its widths are those of its own whole view.
+    for (const unsigned threads : { UsableCores(), 1u })
+        for (const bool widths : { true, false }) {
+            const std::string name = std::string("poster 8000x5200 plant 12, ")
+                + (widths ? "widths" : "thin") + ", " + std::to_string(threads) + " cores";
+            Print(name.c_str(),
+                Best(
+                    [&plant, threads, widths] {
+                        CountingBuffer buffer;
+                        std::ostream out(&buffer);
+                        (void)WriteViewPng(out, plant,
+                            { .view = Whole(plant, 8000, 5200),
+                                .lineWidth = widths ? plant.lineWidth : 0 },
+                            Smoothing::Antialiased, threads);
+                    },
+                    5),
+                widths ? "(goal < 2 s)" : "");
+        }
+
+    for (const bool widths : { true, false }) {
+        const std::string name
+            = std::string("whole 1000x650 plant 12, ") + (widths ? "widths" : "thin");
+        Print(name.c_str(),
+            Best(
+                [&plant, widths] {
+                    ViewImage image(kDrawingWidth, kDrawingHeight);
+                    DrawViewImage(image, plant,
+                        { .view = Whole(plant, kDrawingWidth, kDrawingHeight),
+                            .lineWidth = widths ? plant.lineWidth : 0 },
+                        Smoothing::Antialiased);
+                },
+                5));
+    }
+
+    Print("zoom x50 plant 12, widths",
+        Best(
+            [&plant] {
+                const ExploreView whole = Whole(plant, kDrawingWidth, kDrawingHeight);
+                const ExploreView zoomed = ZoomedView(whole, 50, 0.5, 0.75);
+                ViewImage image(kDrawingWidth, kDrawingHeight);
+                DrawViewImage(image, plant,
+                    { .view = zoomed,
+                        .lineWidth = ZoomedLineWidth(plant.lineWidth, zoomed, whole) },
+                    Smoothing::Antialiased);
+            },
+            5));
+    return 0;
+}
