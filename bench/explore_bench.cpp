@@ -31,6 +31,10 @@
 //   grow    the median and slowest frame of Koch growing from 0 to 20 iterations and of the
 //           plant from 0 to 12, at 1000 x 650 on every core, 15 frames a generation, in a band
 //           per core as the window plays them
+//   anchored  views anchored to a subtree deep in the derivation: Koch at 100 iterations at
+//           10^45, the dragon at 200 where its steps are 3 px long (the box, then the drawing),
+//           and re-anchoring a view at 10^45 from the path's start (the rewriting state built
+//           for it), as the window does when it zooms
 //   posters every sample's whole view as an 8000 x 5200 PNG, as the renderer writes it, at
 //           its own iterations and at 40 (or the last the budget accepts), the process kept
 //           to 1 core and to 8. `--posters` runs this alone.
@@ -41,7 +45,8 @@
 // 2 s; the bush's documents under 64 MB of memory, the SVG under 20 MB; deep views grow at most
 // linearly with the iterations; every sample's whole view at every iteration count under 100 ms,
 // its poster under 1 s; the video under 30 s and 128 MB; every draw-on frame under 50 ms; every
-// sample's poster under 1 s on 8 cores and at least 4 times faster there than on 1.
+// sample's poster under 1 s on 8 cores and at least 4 times faster there than on 1;
+// anchored views under 100 ms.
 
 #include "bench/child_timing.h"
 #include "canvas/animation.h"
@@ -51,6 +56,7 @@
 #include "codec/video_file.h"
 #include "engine/definition_reader.h"
 #include "engine/drawing_area.h"
+#include "engine/explore_anchor.h"
 #include "engine/explore_view.h"
 #include "engine/fit.h"
 
@@ -142,6 +148,29 @@ FractalJob PeanoGosper(std::int32_t n)
         "FX", { Rule("X", "X+YF++YF-FX--FXFX-YF+"), Rule("Y", "-FX+YFYF++YF+FX--FX-Y") }, 60.0, n);
 }
 
+// The address down `levels` levels, each child the `pick`-th subtree of its expansion among
+// those given (Koch's subtrees are at 0, 2, 5 and 7; the dragon's X at 0 and 2 of X, 2 of Y,
+// its Y at 2 of X and 4 of Y).
+ViewAnchor KochAddress(int levels)
+{
+    ViewAnchor anchor { { 0 } };
+    for (int level = 0; level < levels; ++level)
+        anchor.address.push_back(static_cast<std::uint32_t>("0257"[level * 5 % 4] - '0'));
+    return anchor;
+}
+
+ViewAnchor DragonAddress(int levels)
+{
+    ViewAnchor anchor { { 1 } };
+    bool x = true;
+    for (int level = 0; level < levels; ++level) {
+        const bool toX = level % 3 != 0;
+        anchor.address.push_back(x ? (toX ? 0u : 2u) : (toX ? 2u : 4u));
+        x = toX;
+    }
+    return anchor;
+}
+
 ExploreView Whole(const FractalJob& job, int width, int height)
 {
     PathBox box;
@@ -153,6 +182,15 @@ using bench::Best;
 using bench::CountingBuffer;
 using bench::InChild;
 using bench::Result;
+
+// The view `zoom` times the whole one centred on the anchor's start, drawn.
+void DrawAnchored(const FractalJob& job, const ViewAnchor& anchor, Coordinate zoom)
+{
+    const ExploreView whole = Whole(job, kDrawingWidth, kDrawingHeight);
+    ViewImage image(kDrawingWidth, kDrawingHeight);
+    DrawViewImage(image, job, { .view = AnchoredZoomedView(whole, zoom, 0, 0), .anchor = &anchor },
+        Smoothing::Antialiased);
+}
 
 // A measurement that takes longer reads as unfinished.
 constexpr unsigned kMostSeconds = 30;
@@ -261,11 +299,51 @@ std::vector<std::pair<const char*, FractalJob>> NearestDrawings()
     return { { "koch 20", Koch(20) }, { "dragon 40", Dragon(40) }, { "plant 12", Plant(12) } };
 }
 
-void DrawWhole(const FractalJob& job)
+void DrawWhole(const FractalJob& job, const ViewColours& colours = {})
 {
     const ExploreView view = Whole(job, kDrawingWidth, kDrawingHeight);
     ViewImage image(kDrawingWidth, kDrawingHeight);
-    DrawViewImage(image, job, { .view = view }, Smoothing::Antialiased);
+    DrawViewImage(image, job, { .view = view, .colours = colours }, Smoothing::Antialiased);
+}
+
+// Views coloured along the path and by depth against the same views in the scheme's colours.
+void Colours()
+{
+    const ViewColours path { .by = LineColours::Path };
+    const ViewColours rainbows {
+        .by = LineColours::Path, .palette = PaletteName::Rainbow, .cycles = 10
+    };
+    const ViewColours depth { .by = LineColours::Depth };
+    Report(
+        "whole hilbert 20", [] { DrawWhole(Hilbert(20)); }, 0.1);
+    Report(
+        "whole hilbert 20 along the path", [&path] { DrawWhole(Hilbert(20), path); }, 0.1,
+        "< 100 ms, within 1.5 x of the line above");
+    Report(
+        "whole hilbert 20 10 rainbows", [&rainbows] { DrawWhole(Hilbert(20), rainbows); }, 0.1,
+        "< 100 ms, within 1.5 x of the scheme's");
+    Report(
+        "whole koch 20 along the path", [&path] { DrawWhole(Koch(20), path); }, 0.1);
+    Report(
+        "whole plant 12 by depth", [&depth] { DrawWhole(Plant(12), depth); }, 0.1);
+    for (const unsigned threads : { 1u, UsableCores() }) {
+        for (const ViewColours& colours : { ViewColours {}, depth }) {
+            const std::string title = "poster 8000x5200 plant 12"
+                + std::string(colours.by == LineColours::Depth ? " by depth" : "") + " on "
+                + std::to_string(threads);
+            Report(
+                title.c_str(),
+                [threads, &colours] {
+                    const FractalJob job = Plant(12);
+                    CountingBuffer buffer;
+                    std::ostream out(&buffer);
+                    (void)WriteViewPng(out, job,
+                        { .view = Whole(job, 8000, 5200), .colours = colours },
+                        Smoothing::Antialiased, threads);
+                },
+                2.0);
+        }
+    }
 }
 
 // The view of `job` zoomed `zoom` times into the middle of its whole view, at 1000 x 650.
@@ -594,6 +672,11 @@ int main(int argc, char** argv)
     if (argc > 3 && std::strcmp(argv[1], "--one") == 0)
         return One(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 5,
             argc > 5 ? std::atof(argv[5]) : 1.0);
+    if (argc > 1 && std::strcmp(argv[1], "--colours") == 0) {
+        std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
+        Colours();
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--animation") == 0) {
         AnimationMeasurements();
         return 0;
@@ -633,6 +716,27 @@ int main(int argc, char** argv)
                 image, job, { .view = ZoomedView(whole, 1e6, x, y) }, Smoothing::Antialiased);
         },
         0.1);
+
+    Report(
+        "anchored x10^45 koch 100", [] { DrawAnchored(Koch(100), KochAddress(94), 1e45L); }, 0.1);
+    Report(
+        "anchored steps dragon 200",
+        [] {
+            const FractalJob job = Dragon(200);
+            DrawAnchored(
+                job, DragonAddress(186), 3 / Whole(job, kDrawingWidth, kDrawingHeight).scale);
+        },
+        0.1);
+    Report(
+        "reanchor x10^45 koch 100",
+        [] {
+            const FractalJob job = Koch(100);
+            ExploreView view
+                = AnchoredZoomedView(Whole(job, kDrawingWidth, kDrawingHeight), 1e45L, 0, 0);
+            ViewAnchor anchor = KochAddress(94);
+            Reanchor(job, Rewriting(job), anchor, view);
+        },
+        0.05, "< 50 ms");
 
     // Deep: the cost grows with the depth, linearly at most.
     const std::pair<const char*, FractalJob> deep[] = { { "whole koch 1000", Koch(1000) },
@@ -694,6 +798,8 @@ int main(int argc, char** argv)
         "pdf whole bush 8", [] { (void)WholeDocument(Bush(8), PictureFormat::Pdf); }, 0, "< 64 MB");
     std::printf("%-34s %9.1f MB on disk (goal < 20 MB)\n", "svg whole bush 8",
         static_cast<double>(WholeDocument(Bush(8), PictureFormat::Svg)) / 1e6);
+
+    Colours();
 
     Report(
         "fit koch 12", [] { (void)FitToArea(Koch(12)); }, 0.1);

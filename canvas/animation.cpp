@@ -32,6 +32,16 @@ AnimationFrames::AnimationFrames(
 
 AnimationFrames::~AnimationFrames() = default;
 
+namespace {
+
+// Frames are opaque: a request without a background has the scheme's.
+ViewBackground Opaque(ViewBackground background)
+{
+    return background.kind == ViewBackground::Kind::None ? ViewBackground {} : background;
+}
+
+} // namespace
+
 DrawOutcome AnimationFrames::DrawInto(std::vector<std::uint32_t>& into, const FractalJob& job,
     const ViewRequest& request, const BandEdges& edges)
 {
@@ -55,8 +65,13 @@ DrawOutcome AnimationFrames::DrawStill(
     if (WholePathBox(job, rewriting, box, progress) == DrawOutcome::Cancelled)
         return DrawOutcome::Cancelled;
     const ExploreView view = WholeView(box, request_.width, request_.height);
-    return DrawInto(
-        into, job, { .view = view, .progress = progress, .rewriting = &rewriting }, edges_);
+    return DrawInto(into, job,
+        { .view = view,
+            .progress = progress,
+            .rewriting = &rewriting,
+            .colours = request_.colours,
+            .background = Opaque(request_.background) },
+        edges_);
 }
 
 const AnimationFrames::Still* AnimationFrames::StillOf(
@@ -116,7 +131,12 @@ bool AnimationFrames::DrawGrowing(
         view = WholeView(box, request_.width, request_.height);
     }
     outcome = DrawInto(pixels_, job,
-        { .view = view, .progress = progress, .rewriting = &stage_->State() }, growingEdges_);
+        { .view = view,
+            .progress = progress,
+            .rewriting = &stage_->State(),
+            .colours = request_.colours,
+            .background = Opaque(request_.background) },
+        growingEdges_);
     return true;
 }
 
@@ -136,7 +156,9 @@ DrawOutcome AnimationFrames::Draw(int index, const ProgressCallback& progress)
         ViewRequest request { .view = whole_,
             .footprints = footprints_.get(),
             .progress = progress,
-            .rewriting = &rewriting_ };
+            .rewriting = &rewriting_,
+            .colours = request_.colours,
+            .background = Opaque(request_.background) };
         if (place.numerator < place.denominator)
             request.lines = LinesAtFraction(lines_, place.numerator, place.denominator);
         return DrawInto(pixels_, job_, request, edges_);

@@ -44,6 +44,10 @@ struct AnimationRequest {
     // few footprints to share, and one band takes three times a still's time), one where
     // memory does (a video).
     unsigned growingBands = 1;
+    // The views' colours and background (the frames stay opaque: no background counts as
+    // the scheme's).
+    ViewColours colours = {};
+    ViewBackground background = {};
 };
 
 // Where a frame stands: generation `generation` plus `numerator` / `denominator` of the way

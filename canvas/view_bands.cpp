@@ -313,6 +313,24 @@ void ViewBand::RgbRow(int y, std::uint8_t* to) const
     }
 }
 
+void ViewBand::RgbaRow(int y, std::uint8_t* to) const
+{
+    for (const auto& tile : tiles_) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(
+            tile->Data() + static_cast<std::ptrdiff_t>(y) * tile->Stride());
+        for (int x = 0; x < tile->Width(); ++x) {
+            const std::uint32_t pixel = from[x];
+            const std::uint32_t alpha = pixel >> 24;
+            for (const int shift : { 16, 8, 0 }) {
+                const std::uint32_t premultiplied = std::min((pixel >> shift) & 0xFF, alpha);
+                *to++ = static_cast<std::uint8_t>(
+                    alpha == 0 ? 0 : (premultiplied * 255 + alpha / 2) / alpha);
+            }
+            *to++ = static_cast<std::uint8_t>(alpha);
+        }
+    }
+}
+
 DrawOutcome ViewBand::Draw(
     const FractalJob& job, const ViewRequest& request, Smoothing smoothing, int top, int height)
 {
@@ -433,15 +451,23 @@ PictureResult WriteViewPng(std::ostream& out, const FractalJob& job, const ViewR
     // Each band's compressed rows and whether they show ink, from its finish to its take.
     std::vector<PngBand> compressed(static_cast<std::size_t>(count));
     std::vector<char> inked(static_cast<std::size_t>(count), 0);
-    PngBandWriter writer(out, view.width, view.height, chunks);
+    const std::optional<Colour> background = request.background.Paint(job.backColour);
+    const int channels = background ? 3 : 4;
+    PngBandWriter writer(out, view.width, view.height, chunks, channels);
     const BandFinish finish = [&](const ViewBand& band, int index) {
         const auto slot = static_cast<std::size_t>(index);
         const bool last = index + 1 == count;
-        const auto row = [&](int y, std::uint8_t* rgb) {
-            band.RgbRow(y, rgb);
-            inked[slot] = inked[slot] || ShowsInk(rgb, view.width, job.backColour);
+        const auto row = [&](int y, std::uint8_t* bytes) {
+            if (background) {
+                band.RgbRow(y, bytes);
+                inked[slot] = inked[slot] || ShowsInk(bytes, view.width, *background);
+                return;
+            }
+            band.RgbaRow(y, bytes);
+            for (int x = 0; x < view.width && inked[slot] == 0; ++x)
+                inked[slot] = bytes[4 * static_cast<std::size_t>(x) + 3] != 0;
         };
-        if (!CompressPngBand(view.width, band.Height(), last, row, compressed[slot]))
+        if (!CompressPngBand(view.width, band.Height(), last, row, compressed[slot], channels))
             throw std::bad_alloc();
     };
     const BandTake take = [&](int index) {

@@ -41,6 +41,9 @@ public:
     // Row `y` of the band, from 0, as Width() pixels 0xAARRGGBB, or as RGB bytes (red first).
     void ArgbRow(int y, std::uint32_t* to) const;
     void RgbRow(int y, std::uint8_t* to) const;
+    // The same as RGBA bytes, alpha last and not premultiplied, for a picture without a
+    // background.
+    void RgbaRow(int y, std::uint8_t* to) const;
 
     // Draws rows `top` to `top + height` of `request.view`, the rest of the request as for
     // DrawViewImage (the statistics summed over the tiles), keeping the tiles of the last band
@@ -84,9 +87,10 @@ int PngBandRows(int width, int height);
 // PngBandRows drawn (as DrawViewBands draws them) and compressed on up to `threads` threads
 // while the calling thread writes those above, so that a picture of any size up to
 // kMaxPictureSide takes a few bands of memory. The bytes are the same for every thread
-// count. Errors as for WriteViewPicture: pixels of a band that cannot be made give "not
-// enough memory for the picture", memory that runs out otherwise throws std::bad_alloc.
-// `chunks` go after the image's header (PngBandWriter).
+// count. A request without a background (ViewBackground::Kind::None) gives an RGBA image,
+// transparent where nothing is drawn. Errors as for WriteViewPicture: pixels of a band that cannot
+// be made give "not enough memory for the picture", memory that runs out otherwise throws
+// std::bad_alloc. `chunks` go after the image's header (PngBandWriter).
 PictureResult WriteViewPng(std::ostream& out, const FractalJob& job, const ViewRequest& request,
     Smoothing smoothing, unsigned threads, std::string_view chunks = {});
 

@@ -130,7 +130,14 @@ DrawOutcome DrawOn(cairo_surface_t* surface, const FractalJob& job, const ViewRe
     Smoothing smoothing, PieceMask* mask)
 {
     cairo_t* cairo = cairo_create(surface);
-    PaintBackground(cairo, job.backColour);
+    if (const std::optional<Colour> background = request.background.Paint(job.backColour))
+        PaintBackground(cairo, *background);
+    else {
+        // Without a background the picture starts transparent.
+        cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cairo);
+        cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
+    }
     CairoLines lines(cairo, smoothing,
         cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr, mask);
     const DrawOutcome outcome = request.rewriting != nullptr

@@ -18,8 +18,10 @@ inline constexpr int kMaxPictureSide = 32768;
 
 // A view drawn in memory: 32-bit pixels 0xAARRGGBB in native byte order with premultiplied
 // alpha, rows `Stride()` bytes apart, the layout of QImage::Format_ARGB32_Premultiplied. The
-// background is opaque, so every pixel is. Sides up to 32767 pixels; an image that cannot be
-// made (a side out of range, not enough memory) is not Ok() and has no pixels.
+// background is opaque, so every pixel is, unless the request asks for none
+// (ViewBackground::Kind::None): then what no line covers is transparent. Sides up to 32767 pixels;
+// an image that cannot be made (a side out of range, not enough memory) is not Ok() and has no
+// pixels.
 class ViewImage {
 public:
     ViewImage(int width, int height);
@@ -50,9 +52,10 @@ private:
 };
 
 // Draws `request.view` of the final generation of `job` into `image` (at the image's size) on
-// its background colour, with lines one pixel wide with round ends and joins: every pixel
-// whose centre lies within half a pixel of a line is covered (aliased: inked); anti-aliased,
-// the lines of one colour are one shape. The rest of the request as for DrawView.
+// its background colour (the request's background: the scheme's, a chosen one or none), with lines
+// one pixel wide with round ends and joins: every pixel whose centre lies within half a pixel of a
+// line is covered (aliased: inked); anti-aliased, the lines of one colour are one shape. The rest
+// of the request as for DrawView.
 DrawOutcome DrawViewImage(
     ViewImage& image, const FractalJob& job, const ViewRequest& request, Smoothing smoothing);
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -385,8 +386,8 @@ std::string SvgColour(Colour colour)
 // by the pairs of their lines.
 class SvgPaths final : public PathOutput {
 public:
-    SvgPaths(std::ostream& out, const ExploreView& view, Colour background, Smoothing smoothing,
-        const std::string& metadata)
+    SvgPaths(std::ostream& out, const ExploreView& view, std::optional<Colour> background,
+        Smoothing smoothing, const std::string& metadata)
         : out_(out)
     {
         const std::string width = std::to_string(view.width);
@@ -394,9 +395,11 @@ public:
         text_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
             + width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + ' ' + height + "\">\n"
-            + metadata + "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\""
-            + SvgColour(background)
-            + "\"/>\n<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" "
+            + metadata
+            + (background ? "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\""
+                        + SvgColour(*background) + "\"/>\n"
+                          : std::string())
+            + "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" "
               "stroke-linejoin=\"bevel\""
             + (smoothing == Smoothing::Aliased ? " shape-rendering=\"crispEdges\"" : "") + ">\n";
         Flush();
@@ -504,16 +507,19 @@ private:
 // A PDF document of the view's size in pixels (or on paper), its content deflated as it comes.
 class PdfPaths final : public PathOutput {
 public:
-    PdfPaths(
-        std::ostream& out, const ExploreView& view, Colour background, const PdfDocumentInfo& info)
+    PdfPaths(std::ostream& out, const ExploreView& view, std::optional<Colour> background,
+        const PdfDocumentInfo& info)
         : pdf_(out, view.width, view.height, info)
     {
-        pdf_.FillColour(background);
-        pdf_.Number(0);
-        pdf_.Number(0);
-        pdf_.Number(std::int64_t { view.width } * 10);
-        pdf_.Number(std::int64_t { view.height } * 10);
-        pdf_.Content("re f\n1 w 1 J 2 j\n");
+        if (background) {
+            pdf_.FillColour(*background);
+            pdf_.Number(0);
+            pdf_.Number(0);
+            pdf_.Number(std::int64_t { view.width } * 10);
+            pdf_.Number(std::int64_t { view.height } * 10);
+            pdf_.Content("re f\n");
+        }
+        pdf_.Content("1 w 1 J 2 j\n");
     }
 
     void BeginPath(Colour colour, std::int64_t tenths) override
@@ -736,10 +742,11 @@ PictureResult WriteViewDocument(std::ostream& out, PictureFormat format, const F
     };
     std::unique_ptr<PathOutput> output;
     if (format == PictureFormat::Svg)
-        output = std::make_unique<SvgPaths>(
-            out, view, job.backColour, smoothing, SvgSourceMetadata(info));
+        output = std::make_unique<SvgPaths>(out, view, request.background.Paint(job.backColour),
+            smoothing, SvgSourceMetadata(info));
     else
-        output = std::make_unique<PdfPaths>(out, view, job.backColour, info);
+        output
+            = std::make_unique<PdfPaths>(out, view, request.background.Paint(job.backColour), info);
     VectorLines lines(*output, view, [&] { return report(done); });
     ViewStatistics statistics;
     ViewRequest walk = request;

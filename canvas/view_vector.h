@@ -12,7 +12,8 @@ namespace ramivex {
 // current colour has drawn, so a view of any number of lines fits in a few megabytes, and a
 // stop asked for by `request.progress` ends the writing at once (it is asked every few
 // thousand lines too). The document is the view's picture at its level of detail (lines below
-// the detail merged, as in the PNG image): the background, then per run of one colour one
+// the detail merged, as in the PNG image): the background (the request's; none leaves out
+// the rectangle), then per run of one colour one
 // path stroked one pixel wide with round ends and bevelled joins, so that lines drawn over
 // each other look as one line drawn once and a later colour covers an earlier one. The
 // path's points lie on a grid of a tenth of a pixel; a segment already in the path on that

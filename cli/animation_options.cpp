@@ -76,7 +76,8 @@ AnimationResult WriteAnimation(const std::string& path, VideoFormat format, cons
     const auto [width, height] = view.size.value_or(std::pair { kDrawingWidth, kDrawingHeight });
     AnimationFrames frames(job, rewriting,
         { animation.kind.value_or(AnimationKind::Grow), width, height, animation.frames,
-            view.smoothing.value_or(Smoothing::Antialiased), UsableCores() });
+            view.smoothing.value_or(Smoothing::Antialiased), UsableCores(), 1, view.Colours(),
+            view.Background() });
     TerminalProgress progress(
         err, environment, static_cast<std::uint64_t>(animation.frames), "animating");
     const auto interrupted = [] {

@@ -196,6 +196,8 @@ constexpr std::array kOptions {
         [](RenderRequest& r, Value value) { return SetViewZoom(r.view, value); } },
     OptionRow { "--center", '\0', true,
         [](RenderRequest& r, Value value) { return SetViewCentre(r.view, value); } },
+    OptionRow { "--anchor", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewAnchor(r.view, value); } },
     OptionRow { "--antialias", '\0', false,
         [](RenderRequest& r, Value) {
             r.view.smoothing = Smoothing::Antialiased;
@@ -208,6 +210,12 @@ constexpr std::array kOptions {
         } },
     OptionRow { "--line-width", '\0', true,
         [](RenderRequest& r, Value value) { return SetViewLineWidth(r.view, value); } },
+    OptionRow { "--colours", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewColours(r.view, value); } },
+    OptionRow { "--palette", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewPalette(r.view, value); } },
+    OptionRow { "--background", '\0', true,
+        [](RenderRequest& r, Value value) { return SetViewBackground(r.view, value); } },
     OptionRow { "--animate", '\0', true,
         [](RenderRequest& r, Value value) { return SetAnimationKind(r.animation, value); } },
     OptionRow { "--frames", '\0', true,
@@ -356,11 +364,15 @@ std::string CheckAnimation(const RenderRequest& request)
         return "--animate draws whole views: --zoom and --center cannot be combined with it";
     if (request.view.lineWidth)
         return "--animate draws thin lines: --line-width cannot be combined with it";
+    if (request.view.background && request.view.background->kind == ViewBackground::Kind::None)
+        return "--background none is for pictures: the frames of an animation are opaque";
     if (request.fit)
         return "--fit cannot be combined with --animate: an animation fits each frame by "
                "itself";
     if (request.expand)
         return "--expand cannot be combined with --animate";
+    if (request.view.anchor)
+        return "--animate draws whole views, which take no --anchor";
     return {};
 }
 
@@ -370,6 +382,8 @@ std::string CheckCombination(const RenderRequest& request)
     const auto& files = request.files;
     if (files.empty())
         return "no definition file given";
+    if (request.view.palette && request.view.Colours().by == LineColours::Scheme)
+        return "--palette needs --colours path or depth";
     if (std::string animation = CheckAnimation(request); !animation.empty())
         return animation;
     if (request.animation.kind)
@@ -380,6 +394,8 @@ std::string CheckCombination(const RenderRequest& request)
         return "the explore view options need -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
     if (request.formatOption != PictureFormat::None && request.output == OutputKind::None)
         return "--format needs -o OUT.png, OUT.svg, OUT.pdf, FOLDER/ or -";
+    if (std::string view = CheckViewOptions(request.view); !view.empty())
+        return view;
     // A fit walks the whole designed drawing for a start point and step length that views
     // do not use.
     if (request.view.Any() && request.fit)

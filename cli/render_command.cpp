@@ -21,6 +21,7 @@
 #include "engine/definition_reader.h"
 #include "engine/drawing_area.h"
 #include "engine/drawing_data.h"
+#include "engine/explore_anchor.h"
 #include "engine/fit.h"
 #include "engine/rewriting.h"
 
@@ -105,6 +106,11 @@ Explore views (instead of the designed picture; need -o):
   --zoom Z            Z times the whole view (Z > 0)
   --center X,Y        the point the zoom centres on, as fractions 0..1 of the
                       whole view's width and height (default 0.5,0.5)
+  --anchor A          measure --center from the start of the subtree at the
+                      address A (such as 0.2.5), in the same fractions: the
+                      view is placed as finely as the subtree is small
+  Zooms go up to 1e4000; beyond 1e15 a view without --anchor is anchored to
+  the deepest subtree that holds its centre.
   --antialias         smooth lines (the default for these views)
   --aliased           lines without smoothing
   --line-width W      lines at their width: the first one W pixels wide in the
@@ -113,11 +119,21 @@ Explore views (instead of the designed picture; need -o):
                       width factor; replaces the definition's width line. A
                       definition with a width line, a width factor line or a
                       "!" draws its lines at their width by itself
+  --colours HOW       scheme (the scheme's colors, the default), path (a palette
+                      along the path, from its first line to its last) or depth
+                      (a palette by the nesting level of "[")
+  --palette NAME[:CYCLES]
+                      viridis (the default), rainbow or fade (the scheme's line
+                      color fading to red, or to fade:COLOR); CYCLES (1 to
+                      1000000) runs it through that many times
+  --background COLOR  the picture's background as #rrggbb or a name (black,
+                      white, red, ...), or none: a transparent PNG, an SVG or
+                      PDF without a background rectangle
   Views are written as PNG, SVG (sized in pixels) and PDF, into folders and to
   standard output too; SVG and PDF documents are written as the view is drawn.
-  A view line "view = zoom Z center X,Y" in FILE draws its view unless these
-  options say otherwise. FILE may be a picture that Ramivex wrote: it keeps
-  its definition.
+  A view line "view = zoom Z center X,Y" (or "... anchor A") in FILE draws
+  its view unless these options say otherwise. FILE may be a picture that
+  Ramivex wrote: it keeps its definition.
 
 Animations (explore views frame by frame, instead of a picture; need -o):
   --animate grow      the generations from 0 to the definition's iterations,
@@ -131,7 +147,8 @@ Animations (explore views frame by frame, instead of a picture; need -o):
                       OUT.apng (animated PNG); the video's sides must be even
                       for WebM and MP4
   -o FOLDER/          the frames as PNG images FOLDER/frame-0001.png, ...
-  --size, --antialias and --aliased as for explore views; the lines are thin
+  --size, --antialias, --aliased, --colours, --palette and --background
+                      (not none) as for explore views; the lines are thin
 
   -h, --help          print this text
   -V, --version       print the version
@@ -518,13 +535,17 @@ int RenderFile(const std::string& file, RenderRequest request, const PictureTarg
         PdfDocumentInfo info { FileNamePart(file), request.paper.value_or(PdfPaper {}) };
         info.options = AlphabetArguments(request.alphabet);
         if (request.view.Any()) {
-            DefinitionView drawn;
-            if (!request.view.whole) {
-                drawn.zoom = request.view.zoom.value_or(1.0L);
-                std::tie(drawn.centreX, drawn.centreY)
-                    = request.view.centre.value_or(std::pair { 0.5L, 0.5L });
+            // Zooms too deep for long double are anchored, and the picture keeps the anchor.
+            request.view = AnchorDeepView(job, *rewriting, request.view);
+            if (request.view.anchor && !request.view.whole && !request.view.anchor->empty()
+                && !FindAnchor(job, *rewriting, { *request.view.anchor })) {
+                err << kProgram << ": " << PrintableName(file) << ": the view's anchor "
+                    << AnchorText({ *request.view.anchor })
+                    << " names no subtree of this drawing\n";
+                return kExitUsage;
             }
-            info.definition = PictureDefinitionText(WithViewLine(lines, definition, drawn));
+            info.definition
+                = PictureDefinitionText(WithViewLine(lines, definition, DrawnView(request.view)));
         } else {
             info.definition = PictureDefinitionText(lines);
             info.options += (info.options.empty() ? "" : " ") + StartArguments(job);

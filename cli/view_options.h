@@ -5,22 +5,33 @@
 #include "engine/definition_reader.h"
 #include "engine/rewriting.h"
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ramivex {
 
-// The renderer's explore views: --whole, --size WxH, --zoom Z, --center X,Y, --antialias and
-// --aliased. Any of them draws the final generation's ideal path (see ExploreView) instead of
-// the designed picture, as a PNG, SVG or PDF picture.
+// The renderer's explore views: --whole, --size WxH, --zoom Z, --center X,Y, --anchor A,
+// --antialias, --aliased, --colours scheme|path|depth, --palette NAME[:CYCLES] and
+// --background COLOUR|none. Any of them draws the final generation's ideal path (see
+// ExploreView) instead of the designed picture, as a PNG, SVG or PDF picture.
 struct ViewOptions {
     bool whole = false;
     std::optional<std::pair<int, int>> size;
     std::optional<long double> zoom;
     std::optional<std::pair<long double, long double>> centre;
+    std::string centreText; // as given, for its message
+    // With an anchor (engine/explore_anchor.h) the centre is the offset of the view's centre
+    // from the anchor's start, in fractions of the whole view's width and height.
+    std::optional<std::vector<std::uint32_t>> anchor;
     std::optional<Smoothing> smoothing;
+    // --colours and --palette; the palette alone is kept in `colours` with `by` as given.
+    std::optional<ViewColours> colours;
+    bool palette = false; // --palette was given
+    std::optional<ViewBackground> background;
     // --line-width W: the first line's width in pixels of the whole view, its lines drawn at
     // their width.
     std::optional<double> lineWidth;
@@ -28,7 +39,16 @@ struct ViewOptions {
     // (WithDefinitionWidth); --line-width replaces it. Not a view option of its own.
     std::optional<double> definitionWidth;
 
-    bool Any() const { return whole || size || zoom || centre || smoothing || lineWidth; }
+    bool Any() const
+    {
+        return whole || size || zoom || centre || anchor || smoothing || lineWidth || colours
+            || background;
+    }
+
+    // The colours and background a view request takes.
+    ViewColours Colours() const { return colours.value_or(ViewColours {}); }
+
+    ViewBackground Background() const { return background.value_or(ViewBackground {}); }
 };
 
 // The values of --size, --zoom and --center: each sets its field of `view` from the text of
@@ -36,10 +56,32 @@ struct ViewOptions {
 std::string SetViewSize(ViewOptions& view, const std::string& value);
 std::string SetViewZoom(ViewOptions& view, const std::string& value);
 std::string SetViewCentre(ViewOptions& view, const std::string& value);
+std::string SetViewAnchor(ViewOptions& view, const std::string& value);
+
+// What is wrong with the view options taken together, empty when nothing is: without an
+// anchor the centre is two fractions from 0 to 1.
+std::string CheckViewOptions(const ViewOptions& view);
+
+// Anchors a view deeper than kMaxViewZoom that has no anchor: the centre of the whole view
+// of `view`'s size (0.5, 0.5 by default) is found in long double, as finely as the whole
+// path's size allows, and the view is anchored to the deepest subtree that holds it
+// (Reanchor), its centre then given from the anchor. Other views are returned as they are.
+ViewOptions AnchorDeepView(const FractalJob& job, const Rewriting& rewriting, ViewOptions view);
+
+// The view line of the view that `view` draws (the whole view for --whole).
+DefinitionView DrawnView(const ViewOptions& view);
+
+// --colours scheme|path|depth, --palette viridis|rainbow|fade[:CYCLES] (fade also
+// fade:COLOUR and fade:COLOUR:CYCLES), --background COLOUR|none (COLOUR as #rrggbb or a
+// name, see ColourFromText).
+std::string SetViewColours(ViewOptions& view, const std::string& value);
+std::string SetViewPalette(ViewOptions& view, const std::string& value);
+std::string SetViewBackground(ViewOptions& view, const std::string& value);
 
 // The options with the definition's view line, where it has one: --whole shows the whole view
 // instead, --zoom and --center replace the line's zoom and centre, and --size draws the line's
-// view at that size.
+// view at that size. The line's anchor goes with its centre: --center without --anchor leaves
+// it out.
 ViewOptions WithDefinitionView(ViewOptions view, const std::optional<DefinitionView>& line);
 
 // The value of --line-width: a decimal number above 0 and up to kMostLineWidth.

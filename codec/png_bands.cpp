@@ -131,7 +131,8 @@ std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t
 
 } // namespace
 
-bool CompressPngBand(int width, int rows, bool last, const PngBandRow& row, PngBand& band)
+bool CompressPngBand(
+    int width, int rows, bool last, const PngBandRow& row, PngBand& band, int channels)
 {
     RawDeflate deflater;
     if (!deflater.Ok())
@@ -140,7 +141,8 @@ bool CompressPngBand(int width, int rows, bool last, const PngBandRow& row, PngB
     band.adler = 1;
     band.length = 0;
     // A row is its filter byte (none) and its pixels.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * 3 + 1, 0);
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) + 1, 0);
     for (int y = 0; y < rows; ++y) {
         row(y, bytes.data() + 1);
         band.adler = Adler32(band.adler, bytes.data(), bytes.size());
@@ -155,19 +157,20 @@ bool CompressPngBand(int width, int rows, bool last, const PngBandRow& row, PngB
     return true;
 }
 
-PngBandWriter::PngBandWriter(std::ostream& out, int width, int height, std::string_view chunks)
+PngBandWriter::PngBandWriter(
+    std::ostream& out, int width, int height, std::string_view chunks, int channels)
     : out_(out)
 {
     static constexpr std::array<std::uint8_t, 8> kSignature { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A,
         '\n' };
     out_.write(reinterpret_cast<const char*>(kSignature.data()), kSignature.size());
-    // Width, height, 8 bits a sample, RGB, deflate, adaptive filters (each row says none), no
-    // interlace.
+    // Width, height, 8 bits a sample, RGB (or RGBA), deflate, adaptive filters (each row says
+    // none), no interlace.
     std::array<std::uint8_t, 13> header {};
     PutBigEndian(header.data(), static_cast<std::uint32_t>(width));
     PutBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
     header[8] = 8;
-    header[9] = 2;
+    header[9] = channels == 4 ? 6 : 2;
     Chunk("IHDR", header.data(), header.size());
     out_.write(chunks.data(), static_cast<std::streamsize>(chunks.size()));
     Chunk("IDAT", kZlibHeader.data(), kZlibHeader.size());

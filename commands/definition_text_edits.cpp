@@ -206,12 +206,18 @@ std::vector<std::string> WithViewLine(
 
 std::string ViewArguments(const DefinitionView& view)
 {
-    // The view line's numbers are the options' values: "view = zoom Z center X,Y".
+    // The view line's numbers are the options' values: "view = zoom Z center X,Y", maybe
+    // followed by " anchor A".
     const std::string line = ViewLineText(view);
     const std::size_t zoom = line.find("zoom ");
     const std::size_t centre = line.find(" center ");
-    return "--zoom " + line.substr(zoom + 5, centre - zoom - 5) + " --center "
-        + line.substr(centre + 8);
+    const std::size_t anchor = line.find(" anchor ");
+    std::string arguments = "--zoom " + line.substr(zoom + 5, centre - zoom - 5) + " --center "
+        + line.substr(
+            centre + 8, anchor == std::string::npos ? std::string::npos : anchor - centre - 8);
+    if (anchor != std::string::npos)
+        arguments += " --anchor " + line.substr(anchor + 8);
+    return arguments;
 }
 
 std::string AlphabetArguments(const AlphabetOptions& alphabet)

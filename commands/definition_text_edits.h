@@ -66,7 +66,8 @@ std::vector<std::string> WithViewLine(
     std::vector<std::string> lines, const FractalDefinition& read, const DefinitionView& view);
 
 // The renderer's options for `view` of a picture of kDrawingWidth x kDrawingHeight:
-// "--zoom Z --center X,Y", with the digits of the view line.
+// "--zoom Z --center X,Y", with the digits of the view line, and "--anchor A" after them for
+// an anchored view.
 std::string ViewArguments(const DefinitionView& view);
 
 // The renderer's options for the switches of `alphabet` that differ from its defaults, such

@@ -1,6 +1,7 @@
 #include "engine/definition_reader.h"
 
 #include "engine/branches.h"
+#include "engine/explore_anchor.h"
 
 #include <algorithm>
 #include <array>
@@ -118,6 +119,7 @@ constexpr std::string_view kWidthKey = "width=";
 constexpr std::string_view kWidthFactorKey = "widthfactor=";
 constexpr std::string_view kViewZoomKey = "zoom";
 constexpr std::string_view kViewCentreKey = "center";
+constexpr std::string_view kViewAnchorKey = "anchor";
 
 // What follows `key` in `entry`, whether or not the entry begins with it; empty when the entry
 // is no longer than the key.
@@ -357,8 +359,11 @@ bool DrawsWidths(const FractalDefinition& definition)
 
 std::string ViewLineText(const DefinitionView& view)
 {
-    return "view = zoom " + ViewNumberText(view.zoom) + " center " + ViewNumberText(view.centreX)
-        + ',' + ViewNumberText(view.centreY);
+    std::string text = "view = zoom " + ViewNumberText(view.zoom) + " center "
+        + ViewNumberText(view.centreX) + ',' + ViewNumberText(view.centreY);
+    if (!view.anchor.empty())
+        text += " anchor " + AnchorText({ view.anchor });
+    return text;
 }
 
 std::optional<DefinitionView> ConvertView(std::string_view text)
@@ -366,6 +371,15 @@ std::optional<DefinitionView> ConvertView(std::string_view text)
     if (!text.starts_with(kViewZoomKey))
         return std::nullopt;
     text.remove_prefix(kViewZoomKey.size());
+    std::vector<std::uint32_t> address;
+    if (const std::size_t anchor = text.find(kViewAnchorKey); anchor != std::string_view::npos) {
+        const std::optional<ViewAnchor> read
+            = ConvertAnchor(text.substr(anchor + kViewAnchorKey.size()));
+        if (!read)
+            return std::nullopt;
+        address = read->address;
+        text = text.substr(0, anchor);
+    }
     const std::size_t centre = text.find(kViewCentreKey);
     if (centre == std::string_view::npos)
         return std::nullopt;
@@ -376,10 +390,22 @@ std::optional<DefinitionView> ConvertView(std::string_view text)
     const auto zoom = ConvertViewNumber(text.substr(0, centre));
     const auto x = ConvertViewNumber(pair.substr(0, comma));
     const auto y = ConvertViewNumber(pair.substr(comma + 1));
-    if (!zoom || !x || !y || !(*zoom > 0) || *zoom > kMaxViewZoom || *x < 0 || *x > 1 || *y < 0
-        || *y > 1)
+    if (!zoom || !x || !y || !(*zoom > 0))
         return std::nullopt;
-    return DefinitionView { *zoom, *x, *y };
+    if (address.empty() && (*zoom > kMaxViewZoom || *x < 0 || *x > 1 || *y < 0 || *y > 1))
+        return std::nullopt;
+    if (!address.empty()
+        && (*zoom > kMaxAnchoredZoom || std::abs(*x) > kMaxAnchoredOffset
+            || std::abs(*y) > kMaxAnchoredOffset))
+        return std::nullopt;
+    return DefinitionView { *zoom, *x, *y, std::move(address) };
+}
+
+bool HasInvalidViewAnchor(std::string_view text)
+{
+    const std::size_t anchor = text.find(kViewAnchorKey);
+    return anchor != std::string_view::npos
+        && !ConvertAnchor(text.substr(anchor + kViewAnchorKey.size()));
 }
 
 FractalDefinition ReadDefinition(const std::vector<std::string>& lines, bool fMove, bool swapTurn,
@@ -595,10 +621,12 @@ FractalDefinition ReadDefinition(const std::vector<std::string>& lines,
         } else if (!viewRead && entry.starts_with(kViewKey)) {
             const auto view = ConvertView(AfterKey(entry, kViewKey));
             if (!view) {
-                fail("Invalid view definition", p);
+                fail(HasInvalidViewAnchor(AfterKey(entry, kViewKey)) ? "Invalid view anchor"
+                                                                     : "Invalid view definition",
+                    p);
                 return result;
             }
-            result.view = *view;
+            result.view = std::move(*view);
             result.viewLine = entries.LineOf(p);
             viewRead = true;
         } else if (!widthRead && entry.starts_with(kWidthKey)) {

@@ -60,10 +60,16 @@ std::string_view ErrorCaption(ErrorKind kind);
 // kDrawingWidth x kDrawingHeight pixels (WholeView), centred on the point at the fractions
 // (`centreX`, `centreY`) of its width and height, as ZoomedView makes it and as the renderer's
 // --zoom and --center ask for.
+//
+// With an anchor (the address of a subtree, engine/explore_anchor.h), the centre is instead
+// the offset of the view's centre from the anchor's start, in the same fractions of the whole
+// view's width and height (AnchoredZoomedView): a view that deep is placed from the anchor
+// and no longer from the whole view's corner.
 struct DefinitionView {
     long double zoom = 1;
     long double centreX = 0.5L;
     long double centreY = 0.5L;
+    std::vector<std::uint32_t> anchor = {};
 
     friend bool operator==(const DefinitionView&, const DefinitionView&) = default;
 };
@@ -74,17 +80,29 @@ inline constexpr double kMostLineWidth = 1000;
 // The width factor without a width factor line.
 inline constexpr double kDefaultWidthFactor = 0.7;
 
-// The largest zoom a view line or the renderer takes.
+// The largest zoom a view line or the renderer takes without an anchor.
 inline constexpr long double kMaxViewZoom = 1e15L;
 
+// The largest zoom an anchored view line or the renderer takes, and the largest offset of an
+// anchored view's centre.
+inline constexpr long double kMaxAnchoredZoom = 1e4000L;
+inline constexpr long double kMaxAnchoredOffset = 1e6L;
+
 // The view line of `view`: "view = zoom Z center X,Y", each number the shortest decimal text
-// (a point, maybe an exponent) that reads back as the same long double.
+// (a point, maybe an exponent) that reads back as the same long double, followed by
+// " anchor A.B.C" (the address's indices joined by points) for an anchored view.
 std::string ViewLineText(const DefinitionView& view);
 
-// The view of the text after "view =" with its spaces removed ("zoomZcenterX,Y"): Z above 0
-// and up to kMaxViewZoom, X and Y from 0 to 1, each a decimal number with a point (never the
-// locale's separator) and maybe an exponent; nullopt for any other text.
+// The view of the text after "view =" with its spaces removed ("zoomZcenterX,Y", maybe
+// followed by "anchorA.B.C"): Z above 0 and up to kMaxViewZoom, X and Y from 0 to 1, each a
+// decimal number with a point (never the locale's separator) and maybe an exponent; with an
+// anchor, Z up to kMaxAnchoredZoom and X and Y within kMaxAnchoredOffset either way. Nullopt
+// for any other text.
 std::optional<DefinitionView> ConvertView(std::string_view text);
+
+// Whether such a text has an anchor part whose address is no text of indices joined by
+// points: the reader's "Invalid view anchor" rather than "Invalid view definition".
+bool HasInvalidViewAnchor(std::string_view text);
 
 // What the reader made of a definition. Origin and displacement stay texts exactly as
 // written; they are absent (nullopt) when the definition has no valid line for them, and

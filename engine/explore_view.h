@@ -4,6 +4,7 @@
 #include "engine/drawing_area.h"
 #include "engine/rewriting.h"
 #include "engine/vector_sink.h"
+#include "engine/view_colours.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -162,6 +163,8 @@ __extension__ typedef unsigned __int128 LineCount;
 
 inline constexpr LineCount kMostLines = ~LineCount { 0 };
 
+struct ViewAnchor; // engine/explore_anchor.h
+
 // What to draw of a path and what to hear of it.
 struct ViewRequest {
     ExploreView view;
@@ -179,6 +182,15 @@ struct ViewRequest {
     // walk stops before the next line, so its turns and moves play no part. Subtrees passed
     // over or drawn as one line count all their lines at once.
     std::optional<LineCount> lines = std::nullopt;
+    // How the lines are coloured: by the scheme (as designed), along the path or by branch
+    // depth, against the whole generation's lines and deepest level, counted first. Along
+    // the path a subtree drawn as one line or stamped takes the colour of its middle line,
+    // and is only stamped where its lines span less than kStampSpan of a palette's run; by
+    // depth a subtree drawn as one line takes the colour of the level its lines lie at on
+    // average, and a stamped one is stamped level by level.
+    ViewColours colours = {};
+    // What the pictures of the view are drawn on (the canvas's concern; the walk draws lines).
+    ViewBackground background = {};
     // Above 0: lines are drawn at their width, the first one this many pixels wide
     // (ZoomedLineWidth makes it from the job's) and each "!" multiplying the width by the
     // job's width factor (taken as 1 above 1), but never thinner than one pixel nor wider
@@ -186,7 +198,14 @@ struct ViewRequest {
     // saves the width and its "]" brings it back. 0: every line is one pixel wide, and the
     // sink never hears of a width.
     double lineWidth = 0;
+    // Where given and not the path's start, `view` is in the frame of this subtree: its
+    // origin is relative to the subtree's start point (engine/explore_anchor.h). Such a view
+    // is drawn at the level of detail, whole: `detail` and `lines` play no part. An address
+    // that names no anchor (FindAnchor) draws nothing.
+    const ViewAnchor* anchor = nullptr;
 };
+
+inline constexpr long double kStampSpan = 1.0L / 1024;
 
 // The widest line a view draws, in pixels.
 inline constexpr double kWidestLine = 1 << 20;

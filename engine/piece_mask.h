@@ -10,12 +10,12 @@ namespace ramivex {
 
 class SampleBits; // the samples of lines and footprints, engine/explore/sample_bits.h
 
-// The pieces of a picture in ARGB32 (32-bit pixels 0xAARRGGBB with premultiplied alpha, all
-// opaque). Everything of one colour gathers as coverage that saturates: the samples of lines
-// and stamps are or'ed, so a line drawn again over itself (by a line or a stamp) looks as the
-// line drawn once. Flush blends each touched pixel towards that colour by the share of its
-// samples covered, as one stroke of all of them would. Pieces of another colour flush first,
-// so later colours cover earlier ones.
+// The pieces of a picture in ARGB32 (32-bit pixels 0xAARRGGBB with premultiplied alpha,
+// opaque, or transparent where a picture has no background). Everything of one colour gathers as
+// coverage that saturates: the samples of lines and stamps are or'ed, so a line drawn again over
+// itself (by a line or a stamp) looks as the line drawn once. Flush blends each touched pixel
+// towards that colour by the share of its samples covered, as one stroke of all of them would.
+// Pieces of another colour flush first, so later colours cover earlier ones.
 class PieceMask {
 public:
     // `pixels` holds width x height pixels, rows `stride` pixels apart, and outlives this.

@@ -113,7 +113,7 @@ int AnimationPlayer::FrameCount(AnimationKind kind, std::int32_t iterations)
     return static_cast<int>(std::min<std::int64_t>(frames, kMostFrames));
 }
 
-void AnimationPlayer::Play(const FractalJob& job, AnimationKind kind)
+void AnimationPlayer::Play(const FractalJob& job, AnimationKind kind, const ViewColours& colours)
 {
     Stop();
     job_ = job;
@@ -123,7 +123,7 @@ void AnimationPlayer::Play(const FractalJob& job, AnimationKind kind)
     rewriting_ = std::make_unique<Rewriting>(job.axiom, job.rules, job.iterations);
     frames_ = std::make_unique<AnimationFrames>(job, *rewriting_,
         AnimationRequest { kind, kDrawingWidth, kDrawingHeight, count_, Smoothing::Antialiased,
-            UsableCores(), UsableCores() });
+            UsableCores(), UsableCores(), colours });
     timeline_->setRange(0, count_ - 1);
     timeline_->setValue(0);
     timeline_->show();

@@ -45,8 +45,8 @@ public:
     // The frames a play of `kind` of a job with `iterations` has.
     static int FrameCount(AnimationKind kind, std::int32_t iterations);
 
-    // Plays `job` from its first frame; a play before ends.
-    void Play(const FractalJob& job, AnimationKind kind);
+    // Plays `job` from its first frame, its lines in `colours`; a play before ends.
+    void Play(const FractalJob& job, AnimationKind kind, const ViewColours& colours = {});
 
     // Ends the play: the area shows its picture again. Nothing happens when none plays.
     void Stop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/colour.h"
+
 #include <QString>
 
 #include <functional>
@@ -76,6 +78,14 @@ public:
     // Asks the desktop to open the document at `absolutePath` with its associated program.
     // Whether that succeeds is not reported.
     virtual void OpenDocument(const QString& absolutePath) = 0;
+
+    // A colour chooser showing `initial`: the colour chosen, or nullopt when the user cancels
+    // (as here, for dialogs that choose none).
+    virtual std::optional<Colour> ChooseColour(
+        [[maybe_unused]] const QString& caption, [[maybe_unused]] Colour initial)
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace ramivex

@@ -66,6 +66,19 @@ ExploreView LineView(const PathBox& box, const DefinitionView& line, int width, 
 {
     // At the line's size exactly ZoomedView, as the renderer draws it.
     const ExploreView whole = WholeView(box, kDrawingWidth, kDrawingHeight);
+    if (!line.anchor.empty()) {
+        // And AnchoredZoomedView for an anchored line.
+        ExploreView view = AnchoredZoomedView(whole, line.zoom, line.centreX, line.centreY);
+        const Vector2 centre { view.origin.x
+                + static_cast<Coordinate>(kDrawingWidth) / 2 / view.scale,
+            view.origin.y + static_cast<Coordinate>(kDrawingHeight) / 2 / view.scale };
+        view.width = width;
+        view.height = height;
+        view.scale = WholeView(box, width, height).scale * line.zoom;
+        view.origin = { centre.x - static_cast<Coordinate>(width) / 2 / view.scale,
+            centre.y - static_cast<Coordinate>(height) / 2 / view.scale };
+        return view;
+    }
     const Vector2 centre { whole.origin.x + line.centreX * whole.width / whole.scale,
         whole.origin.y + line.centreY * whole.height / whole.scale };
     ExploreView view;
@@ -102,6 +115,8 @@ DrawOutcome ResolveView(ExploreTarget& target, const ProgressCallback& progress)
 // One view drawn on the worker: what it draws from and into.
 class ExploreController::Run final : public NewestRequestRunner::Run {
 public:
+    // Draws the view of `target`, or, with an `overview` size, only the overview of its
+    // drawing: the view is shown before its overview is drawn.
     Run(ExploreTarget target, std::uint64_t serial, std::shared_ptr<FootprintStore> footprints,
         std::function<void(const TaskProgress&)> before, QSize overview)
         : target_(std::move(target))
@@ -116,13 +131,25 @@ public:
 
     bool Work(TaskProgress& progress) override
     {
-        if (before_)
-            before_(progress);
         const ProgressCallback report
             = [&progress](std::uint64_t done) { return progress.Report(done); };
+        if (!overviewSize_.isEmpty()) {
+            PathBox box;
+            if (!target_.box && WholePathBox(target_.job, box, report) != DrawOutcome::Finished)
+                return false;
+            if (!target_.box)
+                target_.box = box;
+            overviewView_ = WholeView(*target_.box, overviewSize_.width(), overviewSize_.height());
+            // A whole view: its first line is as wide as the job's.
+            return DrawExploreImage(overview_, target_.job, overviewView_, report, nullptr,
+                       target_.widths ? target_.job.lineWidth : 0, target_.colours)
+                == DrawOutcome::Finished;
+        }
+        if (before_)
+            before_(progress);
         if (ResolveView(target_, report) != DrawOutcome::Finished
             || DrawExploreImage(image_, target_.job, *target_.view, report, footprints_.get(),
-                   TargetLineWidth(target_))
+                   TargetLineWidth(target_), target_.colours, &target_.anchor)
                 != DrawOutcome::Finished)
             return false;
         // A line shows where a pixel is not of the background.
@@ -133,18 +160,12 @@ public:
             ink_ = std::any_of(
                 row, row + image_.width(), [&](QRgb pixel) { return pixel != background; });
         }
-        if (!overviewSize_.isEmpty()) {
-            overviewView_ = WholeView(*target_.box, overviewSize_.width(), overviewSize_.height());
-            // A whole view: its first line is as wide as the job's.
-            if (DrawExploreImage(overview_, target_.job, overviewView_, report, nullptr,
-                    target_.widths ? target_.job.lineWidth : 0)
-                != DrawOutcome::Finished)
-                overview_ = QImage();
-        }
         return true;
     }
 
-    // The overview drawn with the view, where one was asked for; null otherwise.
+    bool OverviewOnly() const { return !overviewSize_.isEmpty(); }
+
+    // The overview drawn, where one was asked for; null otherwise.
     const QImage& Overview() const { return overview_; }
 
     const ExploreView& OverviewView() const { return overviewView_; }
@@ -233,6 +254,56 @@ ExploreView ExploreController::CurrentView() const
     return standIn_;
 }
 
+const Rewriting* ExploreController::RewritingOfJob()
+{
+    if (!rewriting_ || !SamePath(rewritingJob_, target_.job)) {
+        rewriting_.reset();
+        try {
+            rewriting_ = std::make_unique<Rewriting>(target_.job);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        rewritingJob_ = target_.job;
+    }
+    return rewriting_->Fits() ? rewriting_.get() : nullptr;
+}
+
+Vector2 ExploreController::AnchorStart() const
+{
+    return target_.anchor.address.empty() ? Vector2 {} : anchorStart_;
+}
+
+void ExploreController::Anchor(ExploreView& view)
+{
+    if (!target_.box)
+        return;
+    const bool deep = ZoomOf(view, WholeView(*target_.box, view.width, view.height)) > kAnchorZoom;
+    if (target_.anchor.address.empty() && !deep)
+        return;
+    const Vector2 before = view.origin;
+    if (!deep) {
+        // Back in the path's own frame, which long double places finely enough here.
+        view.origin = { view.origin.x + anchorStart_.x, view.origin.y + anchorStart_.y };
+        target_.anchor = {};
+        anchorStart_ = {};
+    } else {
+        const Rewriting* rewriting = RewritingOfJob();
+        ViewAnchor anchor = target_.anchor;
+        if (rewriting == nullptr || !Reanchor(target_.job, *rewriting, anchor, view))
+            return;
+        if (anchor != target_.anchor) {
+            const std::optional<AnchorSubtree> found = anchor.address.empty()
+                ? std::nullopt
+                : FindAnchor(target_.job, *rewriting, anchor);
+            anchorStart_ = found ? found->start : Vector2 {};
+            target_.anchor = std::move(anchor);
+        }
+    }
+    // The last picture moves into the same frame.
+    shownView_.origin.x += view.origin.x - before.x;
+    shownView_.origin.y += view.origin.y - before.y;
+}
+
 QPointF ExploreController::Centre() const
 {
     const QSize size = area_.DeviceRect().size();
@@ -260,6 +331,22 @@ std::optional<DefinitionView> ExploreController::LineOfView() const
     // The inverse of LineView.
     const ExploreView view = CurrentView();
     const ExploreView whole = WholeView(*target_.box, kDrawingWidth, kDrawingHeight);
+    if (!target_.anchor.address.empty()) {
+        const Vector2 centre = AnchoredCentre(whole, view);
+        DefinitionView line;
+        line.zoom = std::clamp<Coordinate>(
+            view.scale / WholeView(*target_.box, view.width, view.height).scale, kMinExploreZoom,
+            kMaxAnchoredZoom);
+        // Fifteen digits of the offset from the anchor keep the centre within far less than a
+        // pixel: the offset is a few views across.
+        line.zoom = Rounded(line.zoom, std::chars_format::general, 15);
+        line.centreX = Rounded(std::clamp(centre.x, -kMaxAnchoredOffset, kMaxAnchoredOffset),
+            std::chars_format::general, 15);
+        line.centreY = Rounded(std::clamp(centre.y, -kMaxAnchoredOffset, kMaxAnchoredOffset),
+            std::chars_format::general, 15);
+        line.anchor = target_.anchor.address;
+        return line;
+    }
     const Coordinate centreX = view.origin.x + static_cast<Coordinate>(view.width) / 2 / view.scale;
     const Coordinate centreY
         = view.origin.y + static_cast<Coordinate>(view.height) / 2 / view.scale;
@@ -290,6 +377,13 @@ void ExploreController::ShowRead(const std::optional<DefinitionView>& line)
     if (exploring_) {
         standIn_ = CurrentView();
         const std::optional<PathBox> box = SamePath(*job, target_.job) ? target_.box : std::nullopt;
+        // Back in the path's frame until the line says otherwise.
+        if (!target_.anchor.address.empty()) {
+            for (ExploreView* view : { &standIn_, &shownView_ }) {
+                view->origin.x += anchorStart_.x;
+                view->origin.y += anchorStart_.y;
+            }
+        }
         target_ = ExploreTarget {};
         target_.box = box;
         target_.job = WithScheme(*job);
@@ -297,6 +391,24 @@ void ExploreController::ShowRead(const std::optional<DefinitionView>& line)
         standIn_ = Enter(*job);
     }
     target_.line = line;
+    anchorStart_ = {};
+    // An anchor that names no subtree of this drawing leaves the line for the whole view.
+    if (line && !line->anchor.empty()) {
+        const Rewriting* rewriting = RewritingOfJob();
+        const std::optional<AnchorSubtree> found = rewriting != nullptr
+            ? FindAnchor(target_.job, *rewriting, { line->anchor })
+            : std::nullopt;
+        if (found) {
+            target_.anchor = { line->anchor };
+            anchorStart_ = found->start;
+            for (ExploreView* view : { &standIn_, &shownView_ }) {
+                view->origin.x -= anchorStart_.x;
+                view->origin.y -= anchorStart_.y;
+            }
+        } else {
+            target_.line.reset();
+        }
+    }
     Request(std::nullopt);
 }
 
@@ -317,6 +429,8 @@ ExploreView ExploreController::Enter(const FractalJob& job)
 {
     target_ = ExploreTarget {};
     target_.job = WithScheme(job);
+    anchorStart_ = {};
+    target_.colours = colours ? colours() : ViewColours {};
     const QSize size = area_.DeviceRect().size();
     target_.width = size.width();
     target_.height = size.height();
@@ -332,9 +446,9 @@ ExploreView ExploreController::Enter(const FractalJob& job)
 
 FractalJob ExploreController::WithScheme(FractalJob job) const
 {
-    const ColourScheme colours = scheme();
-    job.drawColour = colours.drawColour;
-    job.backColour = colours.backColour;
+    const ColourScheme chosen = scheme();
+    job.drawColour = chosen.drawColour;
+    job.backColour = chosen.backColour;
     return job;
 }
 
@@ -367,6 +481,17 @@ void ExploreController::CentreOnNearestLine()
     const ExploreView view = CurrentView();
     const Vector2 centre { view.origin.x + static_cast<Coordinate>(view.width) / 2 / view.scale,
         view.origin.y + static_cast<Coordinate>(view.height) / 2 / view.scale };
+    // An anchored view looks in its anchor's frame, exactly at any depth.
+    if (!target_.anchor.address.empty()) {
+        const Rewriting* rewriting = RewritingOfJob();
+        if (rewriting == nullptr)
+            return;
+        const NearestPoint nearest
+            = NearestAnchoredLinePoint(target_.job, *rewriting, target_.anchor, centre);
+        if (nearest.found)
+            Request(CentredOn(view, nearest.point));
+        return;
+    }
     NearestPoint nearest;
     try {
         NearestLinePoint(target_.job, centre, nearest);
@@ -383,6 +508,7 @@ void ExploreController::Recolour()
     if (!exploring_)
         return;
     target_.job = WithScheme(target_.job);
+    target_.colours = colours ? colours() : ViewColours {};
     Request(target_.view);
 }
 
@@ -397,6 +523,15 @@ void ExploreController::Follow(const FractalJob& job)
             target_.view = CurrentView();
         if (target_.view)
             target_.line.reset();
+        // The anchor names a subtree of the old path: the view goes back to the path's frame.
+        if (target_.view && !target_.anchor.address.empty()) {
+            target_.view->origin.x += anchorStart_.x;
+            target_.view->origin.y += anchorStart_.y;
+            shownView_.origin.x += anchorStart_.x;
+            shownView_.origin.y += anchorStart_.y;
+        }
+        target_.anchor = {};
+        anchorStart_ = {};
         target_.box.reset();
     }
     target_.job = WithScheme(job);
@@ -425,6 +560,7 @@ void ExploreController::Leave()
         return;
     exploring_ = false;
     target_ = ExploreTarget {};
+    anchorStart_ = {};
     shownImage_ = QImage();
     area_.EndExplored();
     if (stateChanged)
@@ -439,7 +575,8 @@ void ExploreController::Request(std::optional<ExploreView> view)
         return a.width == b.width && a.height == b.height && a.origin.x == b.origin.x
             && a.origin.y == b.origin.y && a.scale == b.scale;
     };
-    if (target_.line && view && (!target_.view || !same(*view, *target_.view)))
+    const bool moved = view && (!target_.view || !same(*view, *target_.view));
+    if (target_.line && moved)
         target_.line.reset();
     target_.width = size.width();
     target_.height = size.height();
@@ -448,6 +585,8 @@ void ExploreController::Request(std::optional<ExploreView> view)
     if (target_.view) {
         target_.view->width = target_.width;
         target_.view->height = target_.height;
+        if (moved)
+            Anchor(*target_.view);
     }
     ++serial_;
     noLine_ = false;
@@ -490,8 +629,10 @@ void ExploreController::ShowOverview()
     const ExploreView view = CurrentView();
     const ExploreView& overview = overviewView_;
     const Coordinate k = overview.scale / view.scale;
-    const QRectF frame(static_cast<double>((view.origin.x - overview.origin.x) * overview.scale),
-        static_cast<double>((view.origin.y - overview.origin.y) * overview.scale),
+    const Vector2 start = AnchorStart();
+    const QRectF frame(
+        static_cast<double>((start.x + view.origin.x - overview.origin.x) * overview.scale),
+        static_cast<double>((start.y + view.origin.y - overview.origin.y) * overview.scale),
         static_cast<double>(view.width * k), static_cast<double>(view.height * k));
     const double zoom = Zoom();
     area_.SetOverview(overviewImage_, frame, zoom > 0 ? ShortZoomText(zoom, QLocale()) : QString());
@@ -503,25 +644,38 @@ void ExploreController::SetOverviewShown(bool shown)
     if (!exploring_)
         return;
     ShowOverview();
-    // One not drawn yet comes with the next view.
+    // One not drawn yet is drawn once the view asked for is shown.
     if (shown && !OverviewCurrent())
-        Request(target_.view);
+        runner_.Request();
 }
 
 void ExploreController::CentreOnOverview(QPointF at)
 {
     const QPoint corner = area_.OverviewRect().topLeft();
-    const Vector2 point {
-        overviewView_.origin.x + static_cast<Coordinate>(at.x() - corner.x()) / overviewView_.scale,
-        overviewView_.origin.y + static_cast<Coordinate>(at.y() - corner.y()) / overviewView_.scale
-    };
+    const Vector2 start = AnchorStart();
+    const Vector2 point { overviewView_.origin.x - start.x
+            + static_cast<Coordinate>(at.x() - corner.x()) / overviewView_.scale,
+        overviewView_.origin.y - start.y
+            + static_cast<Coordinate>(at.y() - corner.y()) / overviewView_.scale };
     Request(CentredOn(CurrentView(), point));
 }
 
+// The view asked for last, and once it is shown its overview where that is not drawn yet.
 std::unique_ptr<NewestRequestRunner::Run> ExploreController::StartRun()
 {
-    return std::make_unique<Run>(Target(), serial_, footprints_, beforeViewWork,
-        overviewShown_ && !OverviewCurrent() ? OverviewSize() : QSize());
+    if (shownSerial_ != serial_)
+        return std::make_unique<Run>(Target(), serial_, footprints_, beforeViewWork, QSize());
+    if (exploring_ && overviewShown_ && !OverviewCurrent())
+        return std::make_unique<Run>(
+            Target(), serial_, footprints_, beforeViewWork, OverviewSize());
+    return nullptr;
+}
+
+bool ExploreController::ViewDrawing() const
+{
+    const Run* drawn = Drawn();
+    return runner_.Running()
+        && (drawn == nullptr || !drawn->OverviewOnly() || shownSerial_ != serial_);
 }
 
 void ExploreController::RunStarted()
@@ -548,23 +702,35 @@ void ExploreController::RunEnded(Run& run)
             MessageButtons::Ok, MessageResult::Ok);
         return;
     }
+    if (run.OverviewOnly()) {
+        // A newer view cancels the overview; it is drawn again after that view.
+        if (run.Finished()) {
+            overviewImage_ = run.Overview();
+            overviewView_ = run.OverviewView();
+            overviewJob_ = drawn.job;
+            ShowOverview();
+        }
+        return;
+    }
     if (!run.Finished()) {
         ++viewsCancelled_;
         return;
     }
-    if (!run.Overview().isNull()) {
-        overviewImage_ = run.Overview();
-        overviewView_ = run.OverviewView();
-        overviewJob_ = drawn.job;
-    }
+    // A view drawn in a frame left since is not shown: the newest view follows.
+    if (drawn.anchor != target_.anchor)
+        return;
     shownImage_ = std::move(run.Image());
     shownView_ = *drawn.view;
     noLine_ = run.Serial() == serial_ && !run.Ink();
     if (run.Serial() == serial_ && !target_.view)
         target_.view = drawn.view;
+    if (run.Serial() == serial_)
+        shownSerial_ = serial_;
     ++viewsShown_;
     ShowPreview();
     emit viewShown();
+    if (shownSerial_ == serial_ && overviewShown_ && !OverviewCurrent())
+        runner_.Request();
 }
 
 void ExploreController::OpenProgress()

@@ -2,6 +2,7 @@
 
 #include "engine/colour.h"
 #include "engine/definition_reader.h"
+#include "engine/explore_anchor.h"
 #include "engine/explore_view.h"
 #include "engine/rewriting.h"
 #include "ui/newest_request_runner.h"
@@ -32,10 +33,14 @@ struct ExploreTarget {
     // The view as a view line gives it, where the view came from one and has not moved since:
     // at kDrawingWidth x kDrawingHeight exactly the renderer's view of the line.
     std::optional<DefinitionView> line;
+    // The frame of `view` (and of the line's view): the subtree its origin is relative to;
+    // the path's start (no address) for an unanchored view.
+    ViewAnchor anchor;
     int width = 0;
     int height = 0;
     // Lines at their width (View > Width from the Definition) instead of thin ones.
     bool widths = false;
+    ViewColours colours; // how the lines are coloured
 };
 
 // The width in pixels of the first line of the target's view where it draws lines at their
@@ -46,7 +51,8 @@ double TargetLineWidth(const ExploreTarget& target);
 // The view that `line` gives at the path's box in a picture of width x height: `line.zoom`
 // times the whole view of that size, centred on the path point at the line's fractions of the
 // whole view of kDrawingWidth x kDrawingHeight. At that size it is the renderer's view of
-// the line.
+// the line. An anchored line's view is in its anchor's frame, centred at the line's offset
+// from the anchor's start.
 ExploreView LineView(const PathBox& box, const DefinitionView& line, int width, int height);
 
 // Works out the box when `target` has none and then the view when it asks for the whole one
@@ -72,6 +78,8 @@ public:
     std::function<std::optional<FractalJob>()> drawnJob;
     // The colour scheme chosen now.
     std::function<ColourScheme()> scheme;
+    // How the views colour their lines now (View > Colours); by the scheme where not set.
+    std::function<ViewColours()> colours;
     // Runs whenever exploring starts or ends.
     std::function<void()> stateChanged;
     int progressDelayMs = 300;
@@ -128,7 +136,7 @@ public:
     // Back to the designed picture: the view being drawn is dropped.
     void Leave();
 
-    // Draws the view again in the scheme chosen now.
+    // Draws the view again in the scheme and the view colours chosen now.
     void Recolour();
 
     // Explores `job` from now on in the same view: the definition was edited. Does nothing
@@ -142,8 +150,16 @@ public:
     // not known yet.
     double Zoom() const;
 
-    // True while a view is drawn on the worker.
+    // The subtree the view asked for is anchored to: beyond kAnchorZoom every view asked for
+    // is anchored to the deepest subtree that holds its centre (Reanchor), below it to none.
+    const ViewAnchor& Anchor() const { return target_.anchor; }
+
+    // True while a view or the overview is drawn on the worker.
     bool Drawing() const { return runner_.Running(); }
+
+    // True while the view asked for last is drawn or waits to be (not while only the overview
+    // is drawn after it).
+    bool ViewDrawing() const;
 
     // How many views were drawn to the end and shown, and how many were cancelled.
     std::uint64_t ViewsShown() const { return viewsShown_; }
@@ -178,6 +194,14 @@ private:
     void UpdateProgress();
     void CloseProgress();
     ExploreView CurrentView() const;
+    // Moves a view asked for into the frame that suits it (see Anchor), and with it the last
+    // picture's view.
+    void Anchor(ExploreView& view);
+    // Where the anchor of the view asked for starts on the path, in long double.
+    Vector2 AnchorStart() const;
+    // The rewriting state of the job explored, kept while its path stays; null when it does
+    // not fit or finds no memory.
+    const Rewriting* RewritingOfJob();
     // The size of the overview for the area, and whether the one drawn fits the job and size.
     QSize OverviewSize() const;
     bool OverviewCurrent() const;
@@ -191,6 +215,7 @@ private:
     bool exploring_ = false;
     ExploreTarget target_;
     std::uint64_t serial_ = 0; // counts the views asked for
+    std::uint64_t shownSerial_ = 0; // the one shown last, where it was the newest then
     // The footprints of the views drawn, for the next ones at the same scale: one run at a
     // time uses them.
     std::shared_ptr<FootprintStore> footprints_ = std::make_shared<FootprintStore>();
@@ -199,6 +224,11 @@ private:
     ExploreView shownView_;
     // The view that stands for the whole one while its box is worked out.
     ExploreView standIn_;
+    // For anchoring: the rewriting state of `rewritingJob_`'s path, and where the anchor of
+    // the view asked for starts.
+    std::unique_ptr<Rewriting> rewriting_;
+    FractalJob rewritingJob_;
+    Vector2 anchorStart_;
     std::optional<QPointF> dragFrom_;
     std::unique_ptr<ProgressDialog> progress_;
     QTimer progressOpener_;

@@ -19,7 +19,8 @@ constexpr int kMostBands = 8;
 // The bands are drawn side by side, each on a thread of its own: a view's cost follows its
 // pixels, so the bands share it.
 DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
-    const ProgressCallback& progress, FootprintStore* footprints, double lineWidth)
+    const ProgressCallback& progress, FootprintStore* footprints, double lineWidth,
+    const ViewColours& colours, const ViewAnchor* anchor)
 {
     QImage drawn(view.width, view.height, QImage::Format_ARGB32_Premultiplied);
     if (drawn.isNull())
@@ -34,9 +35,12 @@ DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const Explore
     const BandEdges edges
         = EvenBands(view.height, std::clamp(view.height / kLeastBandHeight, 1, kMostBands));
     const unsigned threads = std::min(UsableCores(), static_cast<unsigned>(kMostBands));
-    const ViewRequest request {
-        .view = view, .footprints = footprints, .progress = progress, .lineWidth = lineWidth
-    };
+    const ViewRequest request { .view = view,
+        .footprints = footprints,
+        .progress = progress,
+        .colours = colours,
+        .lineWidth = lineWidth,
+        .anchor = anchor };
     if (DrawViewBands(job, request, Smoothing::Antialiased, edges, threads, copy, {})
         != DrawOutcome::Finished)
         return DrawOutcome::Cancelled;

@@ -16,9 +16,10 @@ namespace ramivex {
 // std::bad_alloc when the picture cannot be made. The bands share their footprints
 // through `footprints` (prepared here for this view), which later views of the same job may
 // use again; without one they share a store of their own. With a `lineWidth` above 0 the
-// lines are drawn at their width (ViewRequest::lineWidth).
+// lines are drawn at their width (ViewRequest::lineWidth). The lines take `colours`. With
+// `anchor`, `view` is in the frame of that subtree (engine/explore_anchor.h).
 DrawOutcome DrawExploreImage(QImage& image, const FractalJob& job, const ExploreView& view,
     const ProgressCallback& progress = {}, FootprintStore* footprints = nullptr,
-    double lineWidth = 0);
+    double lineWidth = 0, const ViewColours& colours = {}, const ViewAnchor* anchor = nullptr);
 
 } // namespace ramivex

@@ -1,5 +1,7 @@
 #include "ui/explore_navigation.h"
 
+#include "engine/definition_reader.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -24,7 +26,10 @@ ExploreView ZoomedAbout(
     const ExploreView& view, const ExploreView& whole, QPointF at, double factor)
 {
     const Coordinate low = whole.scale * static_cast<Coordinate>(kMinExploreZoom);
-    const Coordinate high = whole.scale * static_cast<Coordinate>(kMaxExploreZoom);
+    const Coordinate high
+        = std::min(std::max(whole.scale * static_cast<Coordinate>(kMaxExploreZoom),
+                       static_cast<Coordinate>(kMostPixelsPerStep)),
+            whole.scale * kMaxAnchoredZoom);
     const Coordinate scale = std::clamp(view.scale * static_cast<Coordinate>(factor), low, high);
     const Coordinate x = static_cast<Coordinate>(at.x());
     const Coordinate y = static_cast<Coordinate>(at.y());
@@ -78,6 +83,17 @@ QTransform PreviewTransform(const ExploreView& drawn, const ExploreView& wanted)
 QString ZoomText(double zoom, const QLocale& locale)
 {
     QString number;
+    if (zoom >= kPowerZoom) {
+        // Anchored zooms beyond the old floor: three digits and the power of ten.
+        int power = static_cast<int>(std::floor(std::log10(zoom)));
+        double mantissa = std::round(zoom / std::pow(10.0, power) * 100) / 100;
+        if (mantissa >= 10) {
+            mantissa /= 10;
+            ++power;
+        }
+        return QStringLiteral("\u00D7") + locale.toString(mantissa, 'f', 2)
+            + QStringLiteral("\u00B710^") + locale.toString(power);
+    }
     if (zoom >= 9.995) {
         number = locale.toString(std::round(zoom), 'f', 0);
     } else {

@@ -14,9 +14,14 @@ namespace ramivex {
 // How the drawing area moves through explore views: pure functions of the views, in device
 // pixels of the area (x to the right, y downwards, from its top left corner).
 
-// The zoom relative to the whole view within which the area explores: beyond it the sums
-// of the path no longer place a line within a hundredth of a device pixel.
+// The zoom relative to the whole view within which the area explores unanchored: beyond it
+// the sums of the path no longer place a line within a hundredth of a device pixel, and the
+// view is anchored to a subtree (engine/explore_anchor.h). Anchored, it zooms on while a step
+// is at most kMostPixelsPerStep device pixels long (or up to kMaxExploreZoom, where that is
+// deeper), and at most kMaxAnchoredZoom.
 inline constexpr double kMaxExploreZoom = 1e12;
+inline constexpr double kMostPixelsPerStep = 1e6;
+inline constexpr double kPowerZoom = 1e15;
 inline constexpr double kMinExploreZoom = 0.01;
 // The zoom of one notch of the mouse wheel, and of View > Zoom In.
 inline constexpr double kWheelNotchZoom = 1.25;
@@ -29,7 +34,9 @@ inline constexpr double kMenuZoom = 2.0;
 ExploreView DesignedView(const FractalJob& job, int width, int height, double devicePerPicture);
 
 // `view` zoomed by `factor` about the device point `at`: the path point under it stays there.
-// The zoom relative to `whole` stays within kMinExploreZoom .. kMaxExploreZoom.
+// The zoom relative to `whole` stays at kMinExploreZoom or more, and at most where a step is
+// kMostPixelsPerStep long or the zoom kMaxExploreZoom, whichever is deeper (and at most
+// kMaxAnchoredZoom).
 ExploreView ZoomedAbout(
     const ExploreView& view, const ExploreView& whole, QPointF at, double factor);
 
@@ -49,7 +56,8 @@ double ZoomOf(const ExploreView& view, const ExploreView& whole);
 QTransform PreviewTransform(const ExploreView& drawn, const ExploreView& wanted);
 
 // "×1 234" for a zoom of 1234: whole numbers from 10 on, grouped as `locale` groups them;
-// below 10 with up to two decimals, trailing zeros dropped.
+// below 10 with up to two decimals, trailing zeros dropped; from kPowerZoom on (anchored
+// zooms) three digits and the power of ten, "×1.25·10^45".
 QString ZoomText(double zoom, const QLocale& locale);
 
 // The zoom as short as the overview's cross can carry it: ZoomText below 10 000, beyond that

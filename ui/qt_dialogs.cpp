@@ -2,6 +2,7 @@
 
 #include "codec/file_names.h"
 
+#include <QColorDialog>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
@@ -309,6 +310,16 @@ MessageResult QtDialogs::Message(const QString& caption, const QString& text, Me
 void QtDialogs::OpenDocument(const QString& absolutePath)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(absolutePath));
+}
+
+std::optional<Colour> QtDialogs::ChooseColour(const QString& caption, Colour initial)
+{
+    const QColor chosen = QColorDialog::getColor(
+        QColor(RedOf(initial), GreenOf(initial), BlueOf(initial)), parent_, caption);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return static_cast<Colour>(chosen.red()) | static_cast<Colour>(chosen.green()) << 8
+        | static_cast<Colour>(chosen.blue()) << 16;
 }
 
 } // namespace ramivex

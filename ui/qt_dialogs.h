@@ -21,6 +21,7 @@ public:
     MessageResult Message(const QString& caption, const QString& text, MessageType type,
         MessageButtons buttons, MessageResult defaultButton) override;
     void OpenDocument(const QString& absolutePath) override;
+    std::optional<Colour> ChooseColour(const QString& caption, Colour initial) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -8,6 +8,7 @@
 #include "engine/definition_reader.h"
 #include "engine/drawing_area.h"
 #include "engine/rewriting.h"
+#include "engine/view_colours.h"
 #include "raster/bitmap.h"
 
 #include <QMainWindow>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -117,6 +119,20 @@ public:
     MenuItem* mViewSamples;
     MenuItem* mViewThin;
     MenuItem* mViewWidths;
+    // View > Colours and View > Background of Saved Pictures, at the end of the View menu.
+    QMenu* mViewColours;
+    MenuItem* mViewColoursScheme;
+    MenuItem* mViewColoursPath;
+    MenuItem* mViewColoursDepth;
+    MenuItem* mViewPaletteViridis;
+    MenuItem* mViewPaletteRainbow;
+    MenuItem* mViewPaletteFade;
+    QMenu* mViewCycles;
+    std::array<MenuItem*, 5> mViewCyclesItems;
+    QMenu* mViewBackground;
+    MenuItem* mViewBackgroundScheme;
+    MenuItem* mViewBackgroundColour;
+    MenuItem* mViewBackgroundNone;
     MenuItem* mOptionsDrawWhileTyping;
     QMenu* mHelp;
     MenuItem* mHelpLSystems;
@@ -260,6 +276,17 @@ private:
     void CreateMenu();
     // The View menu, after Options, and the explorer it drives.
     void CreateExplore();
+    // View > Colours and View > Background of Saved Pictures (tf_ramivex_colours.cpp).
+    void CreateColourMenus();
+    void ChooseLineColours(LineColours by);
+    void ChoosePalette(PaletteName palette);
+    void ChooseCycles(std::uint32_t cycles);
+    void ChooseBackground(ViewBackground::Kind kind);
+    void CheckColourItems();
+    // The renderer's options for the colours and background chosen, empty at their start.
+    std::string ColourArguments() const;
+    ViewColours viewColours_;
+    ViewBackground pictureBackground_;
     // The View items and Save Picture As as exploring starts or ends.
     void ExploreStateChanged();
     // Save Picture As while exploring: the view asked for last, as a PNG image of the drawing

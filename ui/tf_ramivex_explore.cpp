@@ -155,6 +155,8 @@ void TfRamivex::CreateExplore()
         return drawnPicture_->job;
     };
     explore_->scheme = [this] { return ColourScheme { iDrawColor, iBackColor }; };
+    explore_->colours = [this] { return viewColours_; };
+    CreateColourMenus();
     explore_->stateChanged = [this] { ExploreStateChanged(); };
 }
 
@@ -236,7 +238,7 @@ void TfRamivex::mViewGrowClick()
         FractalJob shown = *job;
         shown.drawColour = iDrawColor;
         shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::Grow);
+        player_->Play(shown, AnimationKind::Grow, viewColours_);
     }
 }
 
@@ -249,7 +251,7 @@ void TfRamivex::mViewDrawOnClick()
         FractalJob shown = *job;
         shown.drawColour = iDrawColor;
         shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::DrawOn);
+        player_->Play(shown, AnimationKind::DrawOn, viewColours_);
     }
 }
 
@@ -290,7 +292,8 @@ void TfRamivex::mViewCopyClick()
                              .ptr;
         command += " --line-width " + std::string(width.data(), end);
     }
-    command += " -o " + ShellWord(ProposedPictureName(file)) + ' ' + ShellWord(file);
+    command += ColourArguments() + " -o " + ShellWord(ProposedPictureName(file)) + ' '
+        + ShellWord(file);
     QGuiApplication::clipboard()->setText(FromUtf8(command));
 }
 
@@ -340,7 +343,12 @@ void TfRamivex::SaveExplorePicture()
                 return false;
             // A PDF document is titled with the definition file's name, as the renderer's.
             result = WriteViewPicture(stream, format, target.job,
-                { .view = *target.view, .progress = report, .lineWidth = TargetLineWidth(target) },
+                { .view = *target.view,
+                    .progress = report,
+                    .colours = target.colours,
+                    .background = pictureBackground_,
+                    .lineWidth = TargetLineWidth(target),
+                    .anchor = &target.anchor },
                 Smoothing::Antialiased, info);
             return result.outcome == DrawOutcome::Finished && result.error.empty();
         });
@@ -405,8 +413,8 @@ void TfRamivex::mViewSaveAnimationClick()
         static_cast<std::uint64_t>(count), false, [&](const ProgressCallback& progress) {
             const Rewriting rewriting(job->axiom, job->rules, job->iterations);
             AnimationFrames frames(*job, rewriting,
-                { kind, kDrawingWidth, kDrawingHeight, count, Smoothing::Antialiased,
-                    UsableCores() });
+                { kind, kDrawingWidth, kDrawingHeight, count, Smoothing::Antialiased, UsableCores(),
+                    1, viewColours_ });
             result = WriteAnimationVideo(
                 writer.Stream(), format, frames, AnimationPlayer::kFramesPerSecond, progress);
             return result.outcome == DrawOutcome::Finished && result.error.empty();

@@ -81,17 +81,80 @@ inline PictureDifference Compare(const ViewImage& a, const ViewImage& b, Colour 
     return difference;
 }
 
+// The colours of two pictures of the same view apart, drawn without a background so that
+// a pixel's colour is its lines' whatever they cover of it: of the pixels at least half
+// covered in both, how many differ by more than kInkLevel in a channel once their alpha is
+// taken out, and their share of those.
+struct ColourDifference {
+    std::uint64_t inkedInBoth = 0;
+    std::uint64_t apart = 0;
+    double apartShare = 0;
+};
+
+inline ColourDifference CompareColours(const ViewImage& a, const ViewImage& b)
+{
+    ColourDifference difference;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const std::uint32_t pa = a.Pixel(x, y);
+            const std::uint32_t pb = b.Pixel(x, y);
+            const int alphaA = static_cast<int>(pa >> 24);
+            const int alphaB = static_cast<int>(pb >> 24);
+            if (alphaA < 128 || alphaB < 128)
+                continue;
+            ++difference.inkedInBoth;
+            bool apart = false;
+            for (const int shift : { 16, 8, 0 }) {
+                const int ca = static_cast<int>((pa >> shift) & 0xFF) * 255 / alphaA;
+                const int cb = static_cast<int>((pb >> shift) & 0xFF) * 255 / alphaB;
+                apart = apart || std::abs(ca - cb) > kInkLevel;
+            }
+            difference.apart += apart;
+        }
+    difference.apartShare = difference.inkedInBoth == 0
+        ? 0
+        : static_cast<double>(difference.apart) / static_cast<double>(difference.inkedInBoth);
+    return difference;
+}
+
 // Draws `view` of `job` with the level of detail and with the full walk, and measures; with
-// lines at their width where `lineWidth` (ViewRequest::lineWidth) is above 0.
+// lines at their width where `lineWidth` (ViewRequest::lineWidth) is above 0, and coloured as
+// `colours` asks, their colours measured apart in `colourDifference` where given.
 inline PictureDifference LevelOfDetailAgainstFullWalk(const FractalJob& job,
-    const ExploreView& view, Smoothing smoothing = Smoothing::Antialiased, double lineWidth = 0)
+    const ExploreView& view, Smoothing smoothing = Smoothing::Antialiased, double lineWidth = 0,
+    const ViewColours& colours = {}, ColourDifference* colourDifference = nullptr)
 {
     ViewImage detailed(view.width, view.height);
     ViewImage full(view.width, view.height);
     DrawViewImage(detailed, job,
-        { .view = view, .detail = ViewDetail::LevelOfDetail, .lineWidth = lineWidth }, smoothing);
-    DrawViewImage(
-        full, job, { .view = view, .detail = ViewDetail::Full, .lineWidth = lineWidth }, smoothing);
+        { .view = view,
+            .detail = ViewDetail::LevelOfDetail,
+            .colours = colours,
+            .lineWidth = lineWidth },
+        smoothing);
+    DrawViewImage(full, job,
+        { .view = view, .detail = ViewDetail::Full, .colours = colours, .lineWidth = lineWidth },
+        smoothing);
+    if (colourDifference != nullptr) {
+        ViewImage bareDetailed(view.width, view.height);
+        ViewImage bareFull(view.width, view.height);
+        const ViewBackground none { ViewBackground::Kind::None };
+        DrawViewImage(bareDetailed, job,
+            { .view = view,
+                .detail = ViewDetail::LevelOfDetail,
+                .colours = colours,
+                .background = none,
+                .lineWidth = lineWidth },
+            smoothing);
+        DrawViewImage(bareFull, job,
+            { .view = view,
+                .detail = ViewDetail::Full,
+                .colours = colours,
+                .background = none,
+                .lineWidth = lineWidth },
+            smoothing);
+        *colourDifference = CompareColours(bareDetailed, bareFull);
+    }
     return Compare(detailed, full, job.backColour);
 }
 

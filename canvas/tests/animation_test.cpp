@@ -43,15 +43,18 @@ const std::vector<AnimatedCase> kCases {
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 
-// The still whole view of `job` at `iterations`, as the renderer writes it.
-std::vector<std::uint32_t> Still(FractalJob job, std::int32_t iterations)
+// The still whole view of `job` at `iterations`, as the renderer writes it, in `colours` on
+// `background`.
+std::vector<std::uint32_t> Still(FractalJob job, std::int32_t iterations,
+    const ViewColours& colours = {}, const ViewBackground& background = {})
 {
     job.iterations = iterations;
     PathBox box;
     EXPECT_EQ(WholePathBox(job, box), DrawOutcome::Finished);
     std::ostringstream out;
     const PictureResult result = WriteViewPicture(out, PictureFormat::Png, job,
-        { .view = WholeView(box, kWidth, kHeight) }, Smoothing::Antialiased);
+        { .view = WholeView(box, kWidth, kHeight), .colours = colours, .background = background },
+        Smoothing::Antialiased);
     EXPECT_EQ(result.error, "");
     int width = 0;
     int height = 0;
@@ -259,6 +262,37 @@ TEST(AnimationFrames, LastDrawOnFrameIsTheStillWholeView)
             EXPECT_EQ(FramePixels(frames), Still(c.job, c.job.iterations)) << count << " frames";
         }
     }
+}
+
+// In colours along the path or by depth and on a chosen background, the frames at whole
+// generations and the last draw-on frame are the still whole views in them; no background
+// counts as the scheme's, as frames are opaque.
+TEST(AnimationFrames, ColouredFramesAreTheColouredStills)
+{
+    const ViewColours colourings[] = { { .by = LineColours::Path, .palette = PaletteName::Rainbow },
+        { .by = LineColours::Depth } };
+    const ViewBackground chosen { ViewBackground::Kind::Chosen, 0x204060 };
+    for (const AnimatedCase& c : kCases)
+        for (const ViewColours& colours : colourings) {
+            SCOPED_TRACE(
+                std::string(c.name) + " by " + std::to_string(static_cast<int>(colours.by)));
+            const Rewriting rewriting(c.job.axiom, c.job.rules, c.job.iterations);
+            AnimationRequest request = RequestOf(AnimationKind::DrawOn, 3);
+            request.colours = colours;
+            request.background = chosen;
+            AnimationFrames drawOn(c.job, rewriting, request);
+            ASSERT_EQ(drawOn.Draw(2), DrawOutcome::Finished);
+            const std::vector<std::uint32_t> still
+                = Still(c.job, c.job.iterations, colours, chosen);
+            EXPECT_EQ(FramePixels(drawOn), still);
+            EXPECT_NE(still, Still(c.job, c.job.iterations, {}, chosen));
+            request = RequestOf(AnimationKind::Grow, 2 * c.job.iterations + 1);
+            request.colours = colours;
+            request.background = { ViewBackground::Kind::None };
+            AnimationFrames grow(c.job, rewriting, request);
+            ASSERT_EQ(grow.Draw(2), DrawOutcome::Finished);
+            EXPECT_EQ(FramePixels(grow), Still(c.job, 1, colours));
+        }
 }
 
 // The final generation cut after its first `lines` lines, as an axiom of its own.

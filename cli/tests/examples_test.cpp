@@ -226,12 +226,14 @@ protected:
         for (const auto& entry : fs::directory_iterator(samples))
             fs::create_symlink(entry.path(), dir_ / entry.path().filename());
         // The files the examples assume: a definition without origin and displacement lines,
-        // and the Koch curve at 20 iterations.
+        // and the Koch curve at 20 and at 100 iterations.
         WriteFile(dir_ / "mine.rvl",
             "axiom = \"F\"\nrules = {\"F\":\"F-F++F-F\"}\niterations = 4\nangle = 60\n");
         std::string koch = ReadSource("samples/koch-curve.rvl");
         ReplaceAll(koch, "iterations = 5", "iterations = 20");
         WriteFile(dir_ / "koch-20.rvl", koch);
+        ReplaceAll(koch, "iterations = 20", "iterations = 100");
+        WriteFile(dir_ / "koch-100.rvl", koch);
         previous_ = fs::current_path();
         fs::current_path(dir_);
     }

@@ -5,6 +5,7 @@
 #include "cli/view_options.h"
 #include "commands/definition_text_edits.h"
 #include "engine/definition_reader.h"
+#include "engine/explore_anchor.h"
 #include "engine/explore_view.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,23 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewOptionRefusal,
         RefusalCase { "size_zero", { "--size", "0x10", "-o", "{dir}/out.png", "{file}" },
             "--size takes WIDTHxHEIGHT in pixels, such as 1000x650: 0x10" },
         RefusalCase { "zoom_zero", { "--zoom", "0", "-o", "{dir}/out.png", "{file}" },
-            "--zoom takes a number above 0 and up to 1e15: 0" },
+            "--zoom takes a number above 0 and up to 1e4000: 0" },
         RefusalCase { "zoom_text", { "--zoom", "deep", "-o", "{dir}/out.png", "{file}" },
-            "--zoom takes a number above 0 and up to 1e15: deep" },
+            "--zoom takes a number above 0 and up to 1e4000: deep" },
         RefusalCase { "centre_outside", { "--center", "0.5,1.5", "-o", "{dir}/out.png", "{file}" },
             "--center takes X,Y, two fractions from 0 to 1 such as 0.5,0.5: 0.5,1.5" },
+        RefusalCase { "zoom_beyond_long_double",
+            { "--zoom", "1e4001", "-o", "{dir}/out.png", "{file}" },
+            "--zoom takes a number above 0 and up to 1e4000: 1e4001" },
+        RefusalCase { "centre_outside_after_the_zoom",
+            { "--zoom", "1e45", "--center", "-0.1,0.5", "-o", "{dir}/out.png", "{file}" },
+            "--center takes X,Y, two fractions from 0 to 1 such as 0.5,0.5: -0.1,0.5" },
+        RefusalCase { "anchor_malformed", { "--anchor", "0..2", "-o", "{dir}/out.png", "{file}" },
+            "--anchor takes the address of a subtree, indices joined by points such as 0.2.5: "
+            "0..2" },
+        RefusalCase { "anchor_with_animation",
+            { "--anchor", "0.2", "--animate", "grow", "-o", "{dir}/out.webm", "{file}" },
+            "--animate draws whole views, which take no --anchor" },
         RefusalCase { "zoom_without_value", { "-o", "{dir}/out.png", "{file}", "--zoom" },
             "option --zoom needs a value" },
         RefusalCase { "whole_with_value", { "--whole=yes", "-o", "{dir}/out.png", "{file}" },
@@ -94,12 +107,44 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewOptionRefusal,
             { "--whole", "--format", "pdf", "-o", "{dir}/out.png", "{file}" },
             "--format pdf does not match the output name {dir}/out.png" },
         RefusalCase { "zoom_text_after_equals", { "--zoom=deep", "-o", "{dir}/out.png", "{file}" },
-            "--zoom takes a number above 0 and up to 1e15: deep" },
+            "--zoom takes a number above 0 and up to 1e4000: deep" },
         RefusalCase { "unknown_format", { "--whole", "--format", "gif", "-o", "-", "{file}" },
             "unknown format gif (png, svg or pdf)" },
         RefusalCase { "fit_with_whole", { "--fit", "--whole", "-o", "{dir}/out.png", "{file}" },
             "--fit cannot be combined with the explore view options: a view fits the whole "
             "drawing by itself" },
+        RefusalCase { "colours_unknown", { "--colours", "height", "-o", "{dir}/out.png", "{file}" },
+            "--colours takes scheme, path or depth: height" },
+        RefusalCase { "palette_unknown",
+            { "--colours", "path", "--palette", "jet", "-o", "{dir}/out.png", "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: jet" },
+        RefusalCase { "palette_no_cycles",
+            { "--colours", "path", "--palette", "rainbow:0", "-o", "{dir}/out.png", "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: rainbow:0" },
+        RefusalCase { "palette_colour_for_a_rainbow",
+            { "--colours", "depth", "--palette", "rainbow:#ff0000", "-o", "{dir}/out.png",
+                "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: rainbow:#ff0000" },
+        RefusalCase { "palette_cycles_twice",
+            { "--colours", "depth", "--palette", "fade:2:3", "-o", "{dir}/out.png", "{file}" },
+            "--palette takes viridis, rainbow or fade, with :CYCLES (1 to 1000000), and fade "
+            "with :COLOUR to fade to, such as rainbow:3 or fade:#ff8800: fade:2:3" },
+        RefusalCase { "palette_without_colours",
+            { "--palette", "rainbow", "-o", "{dir}/out.png", "{file}" },
+            "--palette needs --colours path or depth" },
+        RefusalCase { "palette_with_the_scheme",
+            { "--palette", "rainbow", "--colours", "scheme", "-o", "{dir}/out.png", "{file}" },
+            "--palette needs --colours path or depth" },
+        RefusalCase { "background_unknown",
+            { "--background", "#12345", "-o", "{dir}/out.png", "{file}" },
+            "--background takes a color as #rrggbb or a name (black, white, red, ...), or none "
+            "for a transparent picture: #12345" },
+        RefusalCase { "transparent_animation",
+            { "--animate", "grow", "--background", "none", "-o", "{dir}/", "{file}" },
+            "--background none is for pictures: the frames of an animation are opaque" },
         RefusalCase { "fit_with_zoom_into_a_folder",
             { "--zoom", "4", "-o", "{dir}/", "{file}", "--fit" },
             "--fit cannot be combined with the explore view options: a view fits the whole "
@@ -143,8 +188,37 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewFile,
         FileCase { "format_that_matches", { "--whole", "--format=pdf" }, "out.pdf", "%PDF-" },
         FileCase { "designed_pdf", {}, "out.pdf", "%PDF-" },
         FileCase { "view_on_a4", { "--whole", "--paper", "a4" }, "out.pdf", "%PDF-" },
-        FileCase { "designed_on_paper", { "--paper", "148x210" }, "out.pdf", "%PDF-" }),
+        FileCase { "designed_on_paper", { "--paper", "148x210" }, "out.pdf", "%PDF-" },
+        FileCase { "along_the_path", { "--colours", "path" }, "out.png", "\x89PNG" },
+        FileCase { "by_depth_in_rainbows", { "--colours=depth", "--palette=Rainbow:3" }, "out.svg",
+            "<?xml" },
+        FileCase {
+            "fading", { "--colours", "PATH", "--palette", "fade:#FF8800:2" }, "out.pdf", "%PDF-" },
+        FileCase { "background_chosen", { "--background", "Orange" }, "out.png", "\x89PNG" },
+        FileCase { "background_none", { "--background", "none" }, "out.svg", "<?xml" }),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The colour and background options at their start values draw the view as without them;
+// others change it, and without a background a PNG has alpha (colour type 6).
+TEST_F(ViewOptions, ColourOptionsAtTheirStartDrawAsWithout)
+{
+    WriteDefinition(kKoch);
+    const auto written = [&](std::vector<std::string> args) {
+        args.insert(args.end(), { "-o", "{dir}/out.png", "{file}" });
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.status, kExitOk) << result.err;
+        return ReadBack("out.png");
+    };
+    const std::string plain = written({ "--whole" });
+    EXPECT_EQ(written({ "--whole", "--colours", "scheme" }), plain);
+    EXPECT_EQ(written({ "--colours", "path", "--colours", "scheme" }), plain);
+    EXPECT_NE(written({ "--colours", "path" }), plain);
+    EXPECT_NE(written({ "--background", "red" }), plain);
+    const std::string transparent = written({ "--background", "none" });
+    ASSERT_GT(transparent.size(), 26u);
+    EXPECT_EQ(transparent[25], 6);
+    EXPECT_EQ(plain[25], 2);
+}
 
 // Views draw the ideal path from its own origin with unit steps: a definition without origin
 // and displacement lines draws without --x0, --y0 and --displacement, and values out of range
@@ -442,6 +516,8 @@ TEST(ViewArguments, AreTheViewLinesNumbers)
 {
     EXPECT_EQ(ViewArguments({ 2, 0.5L, 0.25L }), "--zoom 2 --center 0.5,0.25");
     EXPECT_EQ(ViewArguments({ 1e12L, 0.1L, 1 }), "--zoom 1e+12 --center 0.1,1");
+    EXPECT_EQ(ViewArguments({ 1e45L, -0.5L, 2e-46L, { 0, 2, 5 } }),
+        "--zoom 1e+45 --center -0.5,2e-46 --anchor 0.2.5");
 }
 
 // A picture that Ramivex wrote draws again from the definition it keeps, in every format:
@@ -468,6 +544,61 @@ TEST_P(PictureInput, DrawsTheDefinitionItKeeps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureInput, testing::Values("png", "svg", "pdf"));
+
+// Koch at 100 iterations, 5e47 steps long: views of it at 1e45 need an anchor.
+const Lines kDeepKoch
+    = { "axiom = \"F\"", "rules = {\"F\":\"F-F++F-F\"}", "iterations = 100", "angle = 60" };
+
+// An anchored view draws the same PNG from its view line, from the options that copy it, and
+// from the picture it wrote; a zoom too deep for long double is anchored, and its picture
+// keeps the anchored line, which draws it again.
+TEST_F(ViewOptions, AnchoredViewsRoundTrip)
+{
+    std::string address = "0";
+    for (int level = 0; level < 94; ++level)
+        address += "." + std::to_string("0257"[level * 7 % 4] - '0');
+    const DefinitionView view { 1e45L, 1e-47L, -2e-47L, ConvertAnchor(address)->address };
+    Lines lines = kDeepKoch;
+    lines.push_back(ViewLineText(view));
+    WriteDefinition(lines);
+    const RunResult fromLine = Run({ "-o", "{dir}/line.png", "{file}" });
+    ASSERT_EQ(fromLine.status, kExitOk) << fromLine.err;
+    EXPECT_EQ(fromLine.err, "");
+    EXPECT_NE(ReadBack("line.png").find(ViewLineText(view)), std::string::npos);
+    const RunResult fromPicture = Run({ "-o", "{dir}/again.png", "{dir}/line.png" });
+    ASSERT_EQ(fromPicture.status, kExitOk) << fromPicture.err;
+    EXPECT_TRUE(ReadBack("line.png") == ReadBack("again.png"));
+    WriteDefinition(kDeepKoch);
+    std::vector<std::string> args { "-o", "{dir}/options.png", "{file}" };
+    std::istringstream copied(ViewArguments(view));
+    for (std::string word; copied >> word;)
+        args.push_back(word);
+    const RunResult fromOptions = Run(args);
+    ASSERT_EQ(fromOptions.status, kExitOk) << fromOptions.err;
+    EXPECT_TRUE(
+        WithoutTextChunks(ReadBack("line.png")) == WithoutTextChunks(ReadBack("options.png")));
+
+    // Beyond 1e15 without an anchor: the picture keeps the view line it was anchored to.
+    const RunResult deep = Run({ "--zoom", "1e20", "-o", "{dir}/deep.png", "{file}" });
+    ASSERT_EQ(deep.status, kExitOk) << deep.err;
+    const std::string picture = ReadBack("deep.png");
+    EXPECT_NE(picture.find("view = zoom 1e+20 center "), std::string::npos);
+    EXPECT_NE(picture.find(" anchor 0."), std::string::npos);
+    const RunResult reopened = Run({ "-o", "{dir}/reopened.png", "{dir}/deep.png" });
+    ASSERT_EQ(reopened.status, kExitOk) << reopened.err;
+    EXPECT_TRUE(ReadBack("reopened.png") == picture);
+}
+
+TEST_F(ViewOptions, AnAnchorThatNamesNoSubtreeIsRefused)
+{
+    WriteDefinition(kDeepKoch);
+    const RunResult result = Run({ "--anchor", "0.1", "-o", "{dir}/out.png", "{file}" });
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_NE(result.err.find(": the view's anchor 0.1 names no subtree of this drawing\n"),
+        std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+}
 
 TEST_F(ViewOptions, PictureFromElsewhereIsRefused)
 {

@@ -77,7 +77,9 @@ namespace {
 // Walks one subtree from (0, 0) at a heading as a view draws it: a subtree whose disc is
 // below LineDetail(summary, `detailRadius`), measured at `detailScale` per
 // step, is drawn as one line from its first line to its last. Each line goes to `draw` at
-// `outScale` per step with the subtree's start at `start`. Its states go onto `saved`, the
+// `outScale` per step with the subtree's start at `start`, with the nesting level of "[" it
+// lies at from the subtree's start (a subtree drawn as one line: where its lines lie on
+// average). Its states go onto `saved`, the
 // stack of the walk that met the subtree.
 template <class DrawLine> class SubtreeLineWalk {
 public:
@@ -129,7 +131,7 @@ public:
         const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
         turtle_.Pass(*summary);
         if (summary->hasLine)
-            Draw(from, to);
+            Draw(from, to, static_cast<std::size_t>(MeanNesting(*summary)));
         return GenerationMap::Enter::Passed;
     }
 
@@ -186,12 +188,14 @@ private:
         return true;
     }
 
-    void Draw(const Vector2& from, const Vector2& to)
+    // A line, or a subtree drawn as one, whose lines lie `deeper` levels below the walk's on
+    // average.
+    void Draw(const Vector2& from, const Vector2& to, std::size_t deeper = 0)
     {
         draw_(static_cast<double>(from.x * scale_ + start_.x),
             static_cast<double>(from.y * scale_ + start_.y),
             static_cast<double>(to.x * scale_ + start_.x),
-            static_cast<double>(to.y * scale_ + start_.y));
+            static_cast<double>(to.y * scale_ + start_.y), turtle_.Nesting() + deeper);
     }
 
     PathTurtle turtle_;
@@ -208,6 +212,18 @@ private:
     std::int32_t below_ = 0; // the depth of the footprint's own subtree
     int levels_ = 0;
 };
+
+// 64 samples of `row` of `bits` from `column` on (those outside the plane clear).
+std::uint64_t SamplesFrom(const SampleBits& bits, int row, int column)
+{
+    const auto word = [&bits, row](int index) {
+        return index >= 0 && index < bits.WordsPerRow() ? bits.Word(row, index) : 0;
+    };
+    const int index = column >= 0 ? column / 64 : -((63 - column) / 64);
+    const int shift = column - 64 * index;
+    const std::uint64_t low = word(index) >> shift;
+    return shift == 0 ? low : low | word(index + 1) << (64 - shift);
+}
 
 } // namespace
 
@@ -234,7 +250,7 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
         summaries_, job_, heading, scale, kDetailPixels * kSamples, scale,
         { offset.x - static_cast<Coordinate>(footprint.left),
             offset.y - static_cast<Coordinate>(footprint.top) },
-        [&bits](double x1, double y1, double x2, double y2) {
+        [&bits](double x1, double y1, double x2, double y2, std::size_t) {
             bits.Line(x1, y1, x2, y2, [](int, int) {});
         },
         saved);
@@ -249,6 +265,134 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
     footprint.left += left;
     footprint.top += top;
     return footprint;
+}
+
+std::vector<LevelFootprint> FootprintMaker::LevelSamples(unsigned char symbol, std::int32_t depth,
+    [[maybe_unused]] const PathSummaries::Summary& summary, double heading,
+    PathTurtle::SavedStack& saved) const
+{
+    constexpr Coordinate kSamples = SampleBits::kSamples;
+    const Coordinate scale = scale_ * kSamples;
+    std::vector<LevelFootprint> parts;
+    // The lines of the run at one level, relative to the subtree's start, and their box.
+    std::vector<double> run;
+    std::size_t runLevel = 0;
+    double low[2] = { 0, 0 };
+    double high[2] = { 0, 0 };
+    const auto finish = [&] {
+        if (run.empty())
+            return;
+        // Half a line's width around the lines, and a sample for the rounding.
+        constexpr double kReach = SampleBits::kSamples / 2 + 2;
+        const int left = static_cast<int>(std::floor(low[0] - kReach));
+        const int top = static_cast<int>(std::floor(low[1] - kReach));
+        const int right = static_cast<int>(std::ceil(high[0] + kReach));
+        const int bottom = static_cast<int>(std::ceil(high[1] + kReach));
+        SampleBits bits(right - left + 1, bottom - top + 1);
+        for (std::size_t i = 0; i + 3 < run.size(); i += 4)
+            bits.Line(run[i] - left, run[i + 1] - top, run[i + 2] - left, run[i + 3] - top,
+                [](int, int) {});
+        run.clear();
+        LevelFootprint part;
+        part.level = static_cast<std::int32_t>(runLevel);
+        int trimmedLeft = 0;
+        int trimmedTop = 0;
+        part.footprint.bits = bits.Trimmed(trimmedLeft, trimmedTop);
+        part.footprint.left = left + trimmedLeft;
+        part.footprint.top = top + trimmedTop;
+        if (part.footprint.bits.Columns() == 0)
+            return;
+        parts.push_back(std::move(part));
+    };
+    SubtreeLineWalk walk(
+        summaries_, job_, heading, scale, 1.0L, scale, {},
+        [&](double x1, double y1, double x2, double y2, std::size_t level) {
+            if (level != runLevel)
+                finish();
+            runLevel = level;
+            const double ends[4] = { x1, y1, x2, y2 };
+            for (int i = 0; i < 4; ++i) {
+                const int axis = i % 2;
+                low[axis] = run.empty() && i < 2 ? ends[i] : std::min(low[axis], ends[i]);
+                high[axis] = run.empty() && i < 2 ? ends[i] : std::max(high[axis], ends[i]);
+            }
+            run.insert(run.end(), ends, ends + 4);
+        },
+        saved);
+    Explore(map_, walk, symbol, depth);
+    finish();
+    if (parts.empty())
+        return parts;
+    // Each sample is owned by the level of the last run that covers it, as the walk's later
+    // lines cover its earlier ones. Stamped from the lowest level up, a level's plane holds
+    // the samples its runs cover but for those a lower level owns: every sample ends in its
+    // owner's colour, and a pixel is covered by each level as far as its runs cover it.
+    int left = parts[0].footprint.left;
+    int top = parts[0].footprint.top;
+    int right = left;
+    int bottom = top;
+    std::int32_t deepest = 0;
+    for (const LevelFootprint& part : parts) {
+        left = std::min(left, part.footprint.left);
+        top = std::min(top, part.footprint.top);
+        right = std::max(right, part.footprint.left + part.footprint.bits.Columns());
+        bottom = std::max(bottom, part.footprint.top + part.footprint.bits.Rows());
+        deepest = std::max(deepest, part.level);
+    }
+    const int columns = right - left;
+    const int rows = bottom - top;
+    SampleBits claimed(columns, rows);
+    std::vector<SampleBits> owned(static_cast<std::size_t>(deepest) + 1);
+    std::vector<SampleBits> levels(owned.size());
+    for (std::size_t i = parts.size(); i-- > 0;) {
+        const Footprint& part = parts[i].footprint;
+        const auto index = static_cast<std::size_t>(parts[i].level);
+        if (levels[index].Columns() == 0) {
+            levels[index] = SampleBits(columns, rows);
+            owned[index] = SampleBits(columns, rows);
+        }
+        const int firstWord = (part.left - left) / 64;
+        const int lastWord = (part.left + part.bits.Columns() - 1 - left) / 64;
+        for (int row = 0; row < part.bits.Rows(); ++row) {
+            const int y = part.top - top + row;
+            for (int word = firstWord; word <= lastWord; ++word) {
+                const std::uint64_t covered
+                    = SamplesFrom(part.bits, row, 64 * word + left - part.left);
+                if (covered == 0)
+                    continue;
+                levels[index].OrWord(y, word, covered);
+                const std::uint64_t shown = covered & ~claimed.Word(y, word);
+                claimed.OrWord(y, word, shown);
+                owned[index].OrWord(y, word, shown);
+            }
+        }
+    }
+    SampleBits lower(columns, rows); // owned by the levels below
+    for (std::size_t index = 0; index < levels.size(); ++index) {
+        if (levels[index].Columns() == 0)
+            continue;
+        for (int y = 0; y < rows; ++y)
+            for (int word = 0; word < lower.WordsPerRow(); ++word) {
+                const std::uint64_t taken = levels[index].Take(y, word);
+                levels[index].OrWord(y, word, taken & ~lower.Word(y, word));
+                lower.OrWord(y, word, owned[index].Word(y, word));
+            }
+    }
+    std::vector<LevelFootprint> apart;
+    for (std::size_t index = 0; index < levels.size(); ++index) {
+        if (levels[index].Columns() == 0)
+            continue;
+        LevelFootprint part;
+        part.level = static_cast<std::int32_t>(index);
+        int trimmedLeft = 0;
+        int trimmedTop = 0;
+        part.footprint.bits = levels[index].Trimmed(trimmedLeft, trimmedTop);
+        part.footprint.left = left + trimmedLeft;
+        part.footprint.top = top + trimmedTop;
+        if (part.footprint.bits.Columns() != 0)
+            apart.push_back(std::move(part));
+    }
+    return apart;
 }
 
 } // namespace ramivex

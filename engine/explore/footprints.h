@@ -26,6 +26,15 @@ struct Footprint {
     int top = 0;
 };
 
+// The samples of a subtree's lines at one nesting level of "[", counted from its start, that
+// no later line of the subtree covers: the footprint of a subtree coloured by depth is one of
+// these for each level that shows, their samples apart, so that a later level covers an
+// earlier one as the walk would.
+struct LevelFootprint {
+    std::int32_t level = 0;
+    Footprint footprint;
+};
+
 // A subtree and the heading it is entered with, as the bits of the heading; and where its
 // start lies within a sample, in steps of 1 / kFootprintPhases of a sample across and down
 // (phase = across * kFootprintPhases + down), or kAnyPhase for a footprint stamped at the
@@ -152,6 +161,12 @@ public:
         const Coordinate radius = summary.radius * scale_;
         return summary.length * scale_ >= kDenseLength * std::max<Coordinate>(radius * radius, 1);
     }
+
+    // The same apart per nesting level of "[" from the subtree's start, each sample at the
+    // level of the last line that covers it, from the lowest level; a part drawn as one line
+    // goes to the level its lines lie at on average.
+    std::vector<LevelFootprint> LevelSamples(unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved) const;
 
 private:
     static constexpr Coordinate kDenseLength = 64;

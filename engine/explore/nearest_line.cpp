@@ -25,23 +25,39 @@ Vector2 NearestOnSegment(const Vector2& a, const Vector2& b, const Vector2& p)
     return { a.x + t * dx, a.y + t * dy };
 }
 
-Coordinate Distance(const Vector2& a, const Vector2& b)
+// The squares of distances are compared: hypot in long double costs more than the rest of a
+// step of the walk.
+Coordinate SquaredDistance(const Vector2& a, const Vector2& b)
 {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    const Coordinate dx = a.x - b.x;
+    const Coordinate dy = a.y - b.y;
+    return dx * dx + dy * dy;
 }
 
+// The nearest point found so far, its distance and the square of that.
+struct Nearest {
+    bool found = false;
+    Vector2 point;
+    Coordinate distance = std::numeric_limits<Coordinate>::infinity();
+    Coordinate squared = std::numeric_limits<Coordinate>::infinity();
+};
+
 // Walks the path by the summaries: a subtree that draws no line, or whose disc lies farther
-// from the target than the nearest point found so far, is passed; the first and last lines of
-// a subtree give points on the path before it is looked into, so the bound tightens early.
+// from the target than the nearest point found so far or than `limit`, is passed; the first
+// and last lines of a subtree give points on the path before it is looked into, so the bound
+// tightens early. The nearest point lies within the limit, or is nearer than it, when the
+// walk finds one there.
 class NearestWalk {
 public:
     NearestWalk(PathSummaries& summaries, const FractalJob& job, Vector2 target,
-        const ProgressCallback& progress, BranchRoom& room)
+        ProgressCount& progress, BranchRoom& room, Nearest& nearest, Coordinate limit)
         : turtle_(job)
         , loan_(turtle_, room)
         , summaries_(summaries)
         , target_(target)
         , progress_(progress)
+        , nearest_(nearest)
+        , limit_(limit)
     {
     }
 
@@ -68,7 +84,9 @@ public:
             const Vector2 centre { turtle_.at.x + offset.x, turtle_.at.y + offset.y };
             // The slack covers the rounding of turned summaries.
             const Coordinate reach = summary->radius * (1 + 0x1p-30L);
-            if (Distance(centre, target_) - reach < distance)
+            // Its disc reaches nearer than the bound.
+            const Coordinate within = std::min(nearest_.distance, limit_) + reach;
+            if (!std::isfinite(within) || SquaredDistance(centre, target_) < within * within)
                 return GenerationMap::Enter::Yes;
         }
         turtle_.Pass(*summary);
@@ -76,27 +94,28 @@ public:
                                                : GenerationMap::Enter::Stop;
     }
 
-    bool found = false;
-    Vector2 point;
-    Coordinate distance = std::numeric_limits<Coordinate>::infinity();
-
 private:
     void Consider(const Vector2& candidate)
     {
-        const Coordinate d = Distance(candidate, target_);
-        if (!found || d < distance) {
-            found = true;
-            point = candidate;
-            distance = d;
-        }
+        const Coordinate squared = SquaredDistance(candidate, target_);
+        if (!nearest_.found || squared < nearest_.squared)
+            nearest_ = { true, candidate, std::sqrt(squared), squared };
     }
 
     PathTurtle turtle_;
     RoomLoan<PathTurtle> loan_;
     PathSummaries& summaries_;
     Vector2 target_;
-    ProgressCount progress_;
+    ProgressCount& progress_;
+    Nearest& nearest_;
+    Coordinate limit_;
 };
+
+// The limit of the first walk, in steps, how much each further walk widens it, and the share
+// of the distance found within which the gap to the nearest line is no longer halved.
+constexpr Coordinate kFirstLimit = 0.125L;
+constexpr Coordinate kLimitGrowth = 2;
+constexpr Coordinate kCloseEnough = 0x1p-10L;
 
 } // namespace
 
@@ -118,10 +137,34 @@ DrawOutcome NearestLinePoint(const FractalJob& job, const Rewriting& rewriting, 
         map, job.angle, job.drawColour == job.backColour, job.roles, job.shape.get());
     if (!PathInRange(map, summaries, job))
         return DrawOutcome::Finished;
-    NearestWalk walk(summaries, job, target, progress, rewriting.Branches());
-    if (!ExploreGeneration(map, job.iterations, walk))
-        return DrawOutcome::Cancelled;
-    nearest = { walk.found, walk.point, walk.found ? walk.distance : 0 };
+    // The walk goes in the path's order, so one with no other bound than the nearest point
+    // found so far looks deep into every subtree met early whose disc reaches nearer than
+    // that, also far from the target. Walks within a limit that grows from a share of a step
+    // look only near the target, and the first that finds a point within its limit has found
+    // the nearest one; every point found stays as the bound of the next walk.
+    ProgressCount count(progress);
+    Nearest found;
+    Coordinate limit = kFirstLimit;
+    for (;;) {
+        NearestWalk walk(summaries, job, target, count, rewriting.Branches(), found, limit);
+        if (!ExploreGeneration(map, job.iterations, walk))
+            return DrawOutcome::Cancelled;
+        // Every walk meets the first line of the drawing, where it has one.
+        if (!found.found || found.distance <= limit)
+            break;
+        // No line comes nearer than the limit; the nearest one lies between it and the point
+        // found. Far from the drawing that gap is wide, and every subtree whose disc reaches
+        // into it is looked into by a walk that goes beyond it: halving the gap costs little
+        // while the limit stays below the nearest line.
+        const Coordinate below = limit;
+        if (found.distance > below * kLimitGrowth)
+            limit = below * kLimitGrowth;
+        else if (found.distance - below > found.distance * kCloseEnough)
+            limit = below + (found.distance - below) / 2;
+        else
+            limit = std::numeric_limits<Coordinate>::infinity();
+    }
+    nearest = { found.found, found.point, found.found ? found.distance : 0 };
     return DrawOutcome::Finished;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ramivex {
 
@@ -320,6 +321,11 @@ void PathSummaries::Compute(unsigned char symbol, std::int32_t depth, Summary& w
         whole.hasMove = whole.hasMove || part.hasMove;
         whole.hasBranch = whole.hasBranch || part.hasBranch;
         if (part.hasLine) {
+            whole.nestingSum += part.nestingSum
+                + static_cast<Coordinate>(trunks.size()) * static_cast<Coordinate>(part.lines);
+            const auto nesting = static_cast<std::int64_t>(trunks.size()) + part.nesting;
+            whole.nesting = static_cast<std::int32_t>(
+                std::min<std::int64_t>(std::max<std::int64_t>(whole.nesting, nesting), INT32_MAX));
             if (!whole.hasLine) {
                 const Vector2 first = Rotate(part.firstLine, direction);
                 whole.firstLine = { at.x + first.x, at.y + first.y };

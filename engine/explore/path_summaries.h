@@ -6,6 +6,7 @@
 #include "engine/symbol_role.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -101,6 +102,10 @@ public:
         std::uint64_t symbols = 0; // the length of the subtree, saturating
         Coordinate length = 0; // the same, beyond 2^64 too (infinite beyond Coordinate)
         LineCount lines = 0; // its steps that draw, saturating at kMostLines
+        // The deepest nesting level of "[" (from its start) that one of its lines lies at,
+        // and the sum of its lines' levels.
+        std::int32_t nesting = 0;
+        Coordinate nestingSum = 0;
         // The colour code the walk leaves (-1 when it chooses none), and that of its last
         // line (-1 when that line has the colour the walk starts with). Codes count only in
         // colour mode.
@@ -202,5 +207,14 @@ private:
     // The discs of the children being composed, for every level of the recursion.
     std::vector<Placed> placed_;
 };
+
+// The nesting level of "[" (from its start) that a subtree's lines lie at on average, to the
+// nearest level: where one colour by depth stands for them all.
+inline std::int64_t MeanNesting(const PathSummaries::Summary& summary)
+{
+    if (summary.lines == 0)
+        return 0;
+    return std::llround(summary.nestingSum / static_cast<Coordinate>(summary.lines));
+}
 
 } // namespace ramivex

@@ -107,6 +107,9 @@ public:
 
     bool ColourMode() const { return colourMode_; }
 
+    // How many "[" are open: the nesting level of the next line.
+    std::size_t Nesting() const { return saved_.Depth() - base_; }
+
     Colour ColourOf(std::int8_t colourCode) const
     {
         return colourCode < 0 ? firstColour_ : ColourPalette[static_cast<std::size_t>(colourCode)];

@@ -223,6 +223,12 @@ void PieceMask::Flush()
             cover[column] = 0;
             const std::uint32_t old = line[column];
             std::uint32_t blended = 0xFF000000u;
+            // Over a pixel not yet opaque (a picture without a background) the ink covers
+            // its alpha as it covers its colours, which are premultiplied.
+            if (const int alpha = static_cast<int>(old >> 24); alpha != 0xFF)
+                blended = static_cast<std::uint32_t>(
+                              std::min(255, covered + MultiplyBytes(alpha, 255 - covered)))
+                    << 24;
             for (int channel = 0; channel < 3; ++channel) {
                 const int shift = 16 - 8 * channel;
                 const int was = static_cast<int>((old >> shift) & 0xFF);

@@ -57,6 +57,14 @@ public:
     // this plane at its (0, 0).
     SampleBits Trimmed(int& left, int& top) const;
 
+    // Sets the samples `bits` of the word.
+    void OrWord(int row, int word, std::uint64_t bits)
+    {
+        bits_[static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_)
+            + static_cast<std::size_t>(word)]
+            |= bits;
+    }
+
     // Clears the word and returns what it held.
     std::uint64_t Take(int row, int word)
     {

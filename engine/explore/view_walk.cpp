@@ -1,6 +1,7 @@
 // Explore views drawn: the view walk passes over what misses the view, draws what is below
 // the detail as one line, and stamps small subtrees from their footprints.
 
+#include "engine/explore/anchored_walk.h"
 #include "engine/explore/footprints.h"
 #include "engine/explore/path_walk.h"
 #include "engine/explore_view.h"
@@ -16,6 +17,13 @@
 namespace ramivex {
 
 namespace {
+
+// What the colours along the path and by depth are measured against: how many lines the
+// final generation draws, and the deepest nesting level of "[" one of them lies at.
+struct PathExtent {
+    LineCount lines = 0;
+    std::int64_t deepest = 0;
+};
 
 // The widths in pixels of a view's lines by the number of "!" in force: the first line's
 // times the factor to that power, within 1 and kWidestLine; all 1 for a view of thin lines
@@ -63,7 +71,8 @@ class ViewWalk final : public FootprintSource {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
-        BranchRoom& room, std::optional<LineCount> lines, double lineWidth)
+        BranchRoom& room, std::optional<LineCount> lines, double lineWidth,
+        const ViewColours& colours = {}, const PathExtent& extent = {})
         : map_(map)
         , turtle_(job)
         , loan_(turtle_, room)
@@ -77,6 +86,8 @@ public:
         , roles_(job.roles)
         , linesLeft_(lines)
         , widths_(lineWidth, job.widthFactor)
+        , colours_(colours)
+        , extent_(extent)
     {
     }
 
@@ -86,7 +97,8 @@ public:
             return LimitedSymbols(symbols, count);
         statistics.symbolsWalked += count;
         turtle_.Walk(symbols, count, [this](const Vector2& from, const Vector2& to) {
-            Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
+            Draw(from, to, LineColour(turtle_.code, 1), false, widths_.Of(turtle_.thinning));
+            ++lineIndex_;
         });
         return progress_.Add(count);
     }
@@ -135,13 +147,15 @@ public:
         const bool oneColour = !turtle_.ColourMode() || summary->lastCode < 0;
         const bool dense = pieces_ && Dense(*summary, radius);
         // Footprints hold lines one pixel wide.
-        const bool stampable = oneColour && widest <= 1 && Shallow(depth);
+        const bool stampable
+            = (colours_.by != LineColours::Scheme || !turtle_.ColourMode() || summary->lastCode < 0)
+            && widest <= 1 && OneColour(*summary) && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
             && Stamp(symbol, depth, *summary, false, true))
             return Pass(*summary);
         // A straight subtree is its line at any size; in pieces that is the same shape.
-        const bool straight = pieces_ && oneColour && widest <= 1 && sink_.Pieces() != nullptr
-            && Straight(*summary);
+        const bool straight = pieces_ && oneColour && widest <= 1 && OneColour(*summary)
+            && sink_.Pieces() != nullptr && Straight(*summary);
         if (!straight && radius >= LineDetail(*summary, kDetailPixels)) {
             // Lines that go in as pieces are one shape with every other of their colour, so
             // a footprint of a subtree's samples stamps what its lines would set, within
@@ -165,9 +179,11 @@ public:
         const Vector2 from { turtle_.at.x + first.x, turtle_.at.y + first.y };
         const Vector2 to { turtle_.at.x + last.x, turtle_.at.y + last.y };
         const std::int8_t code = summary->lineCode >= 0 ? summary->lineCode : turtle_.code;
+        const Colour colour = SubtreeColour(code, *summary);
         turtle_.Pass(*summary);
+        AddLines(summary->lines);
         if (summary->hasLine)
-            Draw(from, to, code, dense, widest);
+            Draw(from, to, colour, dense, widest);
         return Count(summary->symbols);
     }
 
@@ -177,6 +193,20 @@ public:
     {
         return PathInRange(map, summaries_, job);
     }
+
+    // Goes on at the start of a unit of an anchored walk: the turtle at (0, 0) of the unit's
+    // frame with its heading, colour and "!" in force, the view's origin relative to the
+    // unit's start.
+    void Place(Vector2 origin, double heading, std::int8_t code, std::int32_t thinning)
+    {
+        turtle_.at = {};
+        turtle_.heading = heading;
+        turtle_.code = code;
+        turtle_.thinning = thinning;
+        view_.origin = origin;
+    }
+
+    PathSummaries& Summaries() { return summaries_; }
 
     // The walk drew as many lines as it was asked to and stopped there.
     bool ReachedLimit() const { return reachedLimit_; }
@@ -197,7 +227,8 @@ private:
                 --*linesLeft_;
             }
             turtle_.Walk(symbols + i, 1, [this](const Vector2& from, const Vector2& to) {
-                Draw(from, to, turtle_.code, false, widths_.Of(turtle_.thinning));
+                Draw(from, to, LineColour(turtle_.code, 1), false, widths_.Of(turtle_.thinning));
+                ++lineIndex_;
             });
         }
         statistics.symbolsWalked += count;
@@ -207,8 +238,84 @@ private:
     GenerationMap::Enter Pass(const PathSummaries::Summary& summary)
     {
         turtle_.Pass(summary);
+        AddLines(summary.lines);
         return Count(summary.symbols);
     }
+
+    void AddLines(LineCount lines)
+    {
+        if (__builtin_add_overflow(lineIndex_, lines, &lineIndex_))
+            lineIndex_ = kMostLines;
+    }
+
+    // The colour of the next `lines` lines, the first in colour code `code`: by the scheme,
+    // or the palette's at their middle line along the path, or at the nesting level here.
+    Colour LineColour(std::int8_t code, LineCount lines)
+    {
+        switch (colours_.by) {
+        case LineColours::Scheme:
+            break;
+        case LineColours::Path: {
+            if (extent_.lines <= 1)
+                return PaletteColour(colours_, turtle_.ColourOf(-1), 0);
+            // The middle of lines i to i + n - 1, over the last line's index.
+            const auto middle = static_cast<long double>(lineIndex_)
+                + static_cast<long double>(lines - (lines != 0)) / 2;
+            return PaletteColour(colours_, turtle_.ColourOf(-1),
+                middle / static_cast<long double>(extent_.lines - 1));
+        }
+        case LineColours::Depth:
+            return DepthColour(turtle_.Nesting());
+        }
+        return turtle_.ColourOf(code);
+    }
+
+    // The colour of a subtree drawn as one line: by depth, that of the level its lines lie at
+    // on average.
+    Colour SubtreeColour(std::int8_t code, const PathSummaries::Summary& summary)
+    {
+        if (colours_.by != LineColours::Depth)
+            return LineColour(code, summary.lines);
+        return DepthColour(turtle_.Nesting() + static_cast<std::size_t>(MeanNesting(summary)));
+    }
+
+    // The palette's colour at nesting level `level`, kept per level.
+    Colour DepthColour(std::size_t level)
+    {
+        if (level < depthColours_.size())
+            return depthColours_[level];
+        if (extent_.deepest <= 0)
+            return PaletteColour(colours_, turtle_.ColourOf(-1), 0);
+        if (level >= kMostKeptLevels)
+            return PaletteColour(colours_, turtle_.ColourOf(-1),
+                static_cast<long double>(level) / static_cast<long double>(extent_.deepest));
+        while (depthColours_.size() <= level) {
+            const long double at = static_cast<long double>(depthColours_.size())
+                / static_cast<long double>(extent_.deepest);
+            depthColours_.push_back(PaletteColour(colours_, turtle_.ColourOf(-1), at));
+        }
+        return depthColours_[level];
+    }
+
+    // Whether the lines of a subtree that starts here take one colour, as a footprint
+    // stamps them: along the path where they span less than kStampSpan of a palette's
+    // run. By depth a subtree's footprint is stamped level by level (StampLevels).
+    bool OneColour(const PathSummaries::Summary& summary) const
+    {
+        switch (colours_.by) {
+        case LineColours::Scheme:
+            break;
+        case LineColours::Path:
+            return extent_.lines <= 1
+                || static_cast<long double>(summary.lines) * colours_.cycles
+                < kStampSpan * static_cast<long double>(extent_.lines - 1);
+        case LineColours::Depth:
+            break;
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kMostKeptLevels = 4096;
 
     GenerationMap::Enter Count(std::uint64_t symbols)
     {
@@ -217,7 +324,7 @@ private:
 
     // A line `width` pixels wide; `piece` when it stands for a subtree below the detail,
     // which may go to the sink's pieces.
-    void Draw(const Vector2& from, const Vector2& to, std::int8_t code, bool piece, double width)
+    void Draw(const Vector2& from, const Vector2& to, Colour colour, bool piece, double width)
     {
         const auto x1 = static_cast<double>((from.x - view_.origin.x) * view_.scale);
         const auto y1 = static_cast<double>((from.y - view_.origin.y) * view_.scale);
@@ -233,14 +340,14 @@ private:
         const double length = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
         if (pieces_ && (piece ? length < 1 : length < kTinyLine))
             if (PieceMask* mask = sink_.Pieces()) {
-                mask->Line(x1, y1, x2, y2, turtle_.ColourOf(code), width);
+                mask->Line(x1, y1, x2, y2, colour, width);
                 return;
             }
         if (width != sinkWidth_) {
             sink_.SetLineWidth(width);
             sinkWidth_ = width;
         }
-        sink_.Line(x1, y1, x2, y2, turtle_.ColourOf(code));
+        sink_.Line(x1, y1, x2, y2, colour);
     }
 
     // Whether the subtree, `radius` pixels across, holds so many steps that its lines fill
@@ -304,6 +411,8 @@ private:
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
             return false;
+        if (colours_.by == LineColours::Depth && summary.nesting > 0)
+            return !phased && StampLevels(*mask, symbol, depth, summary);
         constexpr Coordinate kSamples = SampleBits::kSamples;
         const Coordinate sampleX = (turtle_.at.x - view_.origin.x) * view_.scale * kSamples;
         const Coordinate sampleY = (turtle_.at.y - view_.origin.y) * view_.scale * kSamples;
@@ -341,7 +450,7 @@ private:
             return false;
         ++statistics.subtreesStamped;
         mask->Stamp(footprint->bits, static_cast<int>(x) + footprint->left,
-            static_cast<int>(y) + footprint->top, turtle_.ColourOf(turtle_.code));
+            static_cast<int>(y) + footprint->top, LineColour(turtle_.code, summary.lines));
         return true;
     }
 
@@ -408,6 +517,42 @@ private:
         return found->second;
     }
 
+    // Stamps a subtree coloured by depth level by level, each level's samples (those its
+    // lines are the last to cover) in its colour, as Stamp does.
+    bool StampLevels(PieceMask& mask, unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary)
+    {
+        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading),
+            kAnyPhase };
+        const auto found = levelFootprints_.find(key);
+        if (found == levelFootprints_.end()) {
+            if (levelFootprints_.size() < kMostKeys)
+                levelFootprints_.emplace(key, nullptr);
+            return false;
+        }
+        if (found->second == nullptr) {
+            if (used_ >= kMostFootprintWords)
+                return false;
+            madeLevels_.push_back(std::make_unique<std::vector<LevelFootprint>>(
+                maker_.LevelSamples(symbol, depth, summary, turtle_.heading, turtle_.Stack())));
+            found->second = madeLevels_.back().get();
+            for (const LevelFootprint& level : *found->second)
+                used_ += static_cast<std::size_t>(level.footprint.bits.Rows())
+                    * static_cast<std::size_t>(level.footprint.bits.WordsPerRow());
+        }
+
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
+        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
+        ++statistics.subtreesStamped;
+        const std::size_t base = turtle_.Nesting();
+        for (const LevelFootprint& level : *found->second)
+            mask.Stamp(level.footprint.bits, static_cast<int>(x) + level.footprint.left,
+                static_cast<int>(y) + level.footprint.top,
+                DepthColour(base + static_cast<std::size_t>(level.level)));
+        return true;
+    }
+
     static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
     // 16 MB of samples.
     static constexpr std::size_t kMostFootprintWords = std::size_t { 1 } << 21;
@@ -426,6 +571,10 @@ private:
     std::unordered_map<FootprintKey, const Footprint*, FootprintKeyHash> footprints_;
     std::size_t used_ = 0; // the words of the footprints stamped or ored from
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
+    // The same per level, for subtrees coloured by depth: made by this walk, not shared.
+    std::unordered_map<FootprintKey, const std::vector<LevelFootprint>*, FootprintKeyHash>
+        levelFootprints_;
+    std::vector<std::unique_ptr<std::vector<LevelFootprint>>> madeLevels_;
     // Per depth below kDeepestExplored, whether subtrees that deep are stamped (Shallow).
     std::unordered_map<std::int32_t, bool> shallow_;
     SymbolRoles roles_;
@@ -433,6 +582,10 @@ private:
     bool reachedLimit_ = false;
     LineWidths widths_;
     double sinkWidth_ = 1; // the width the sink draws at
+    ViewColours colours_;
+    PathExtent extent_;
+    LineCount lineIndex_ = 0; // of the next line along the path
+    std::vector<Colour> depthColours_; // per nesting level, from 0
 };
 
 // Counts the lines of the final generation, passing every balanced subtree by its summary.
@@ -448,8 +601,20 @@ public:
     bool Symbols(const char* symbols, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i)
-            if (roles_.Of(symbols[i]) == SymbolRole::Step)
+            switch (roles_.Of(symbols[i])) {
+            case SymbolRole::Step:
                 Add(1);
+                deepest = std::max(deepest, level_);
+                break;
+            case SymbolRole::Push:
+                ++level_;
+                break;
+            case SymbolRole::Pop:
+                level_ -= level_ > 0; // a "]" without a "[" brings nothing back
+                break;
+            default:
+                break;
+            }
         return progress_.Add(count);
     }
 
@@ -459,6 +624,8 @@ public:
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
         Add(summary->lines);
+        if (summary->hasLine)
+            deepest = std::max(deepest, level_ + summary->nesting);
         return progress_.Add(summary->symbols) ? GenerationMap::Enter::Passed
                                                : GenerationMap::Enter::Stop;
     }
@@ -466,6 +633,7 @@ public:
     bool Finish(std::uint64_t length) const { return progress_.Finish(length); }
 
     LineCount lines = 0;
+    std::int64_t deepest = 0; // the deepest nesting level of a line
 
 private:
     void Add(LineCount more)
@@ -477,6 +645,7 @@ private:
     PathSummaries summaries_;
     SymbolRoles roles_;
     ProgressCount progress_;
+    std::int64_t level_ = 0;
 };
 
 } // namespace
@@ -492,11 +661,33 @@ DrawOutcome DrawView(
     if (!rewriting.Fits())
         return DrawOutcome::Finished;
     const GenerationMap& map = rewriting.Map();
+    // Colours along the path and by depth are measured against the whole generation: its
+    // lines counted first, from the summaries where they are balanced. That count hears a
+    // cancel, and reports no symbols done.
+    PathExtent extent;
+    if (request.colours.by != LineColours::Scheme) {
+        const ProgressCallback hearCancel
+            = [&request](std::uint64_t) { return !request.progress || request.progress(0); };
+        LineWalk lines(map, job, hearCancel);
+        if (!ExploreGeneration(map, job.iterations, lines))
+            return DrawOutcome::Cancelled;
+        extent = { lines.lines, lines.deepest };
+    }
     ViewWalk walk(map, job, request.view, sink, request.progress,
         request.detail == ViewDetail::LevelOfDetail, request.footprints, rewriting.Branches(),
-        request.lines, request.lineWidth);
+        request.lines, request.lineWidth, request.colours, extent);
     if (!walk.InRange(map, job))
         return walk.Finish(rewriting.Length()) ? DrawOutcome::Finished : DrawOutcome::Cancelled;
+    if (request.anchor != nullptr && !request.anchor->address.empty()) {
+        AnchoredDrawing<ViewWalk> drawing(map, walk, request.view, request.lineWidth);
+        AnchoredWalk<AnchoredDrawing<ViewWalk>> anchored(map, walk.Summaries(), job, drawing);
+        // An address that names no anchor draws nothing.
+        const bool complete = !anchored.Resolve(*request.anchor) || anchored.Walk();
+        if (request.statistics)
+            *request.statistics = walk.statistics;
+        return complete && walk.Finish(rewriting.Length()) ? DrawOutcome::Finished
+                                                           : DrawOutcome::Cancelled;
+    }
     const bool complete = request.detail == ViewDetail::Full
         ? map.Expand(job.iterations,
             [&walk](

@@ -34,6 +34,9 @@ public:
     {
     }
 
+    // The nesting level of "[" the walk is at.
+    std::size_t Nesting() const { return saved_.size(); }
+
     IdealPathWalk(
         const FractalJob& job, std::function<void(const Vector2&, const Vector2&, int)> line)
         : IdealPathWalk(
@@ -108,6 +111,59 @@ inline bool WalkIdealPath(
             walk.Walk(chunk);
             return true;
         });
+}
+
+// Calls line(from, to, colour) for every "F" of the final generation in order, in the colour
+// `colours` gives it: the scheme's (the code's palette colour in colour mode, else the line
+// colour), or the palette at line i of n at i / (n - 1) along the path, or at nesting level
+// l at l / the deepest level a line lies at (0 where that is 0). Walks the generation twice:
+// once to count, once to draw.
+inline bool WalkIdealPathColoured(const FractalJob& job, const ViewColours& colours,
+    const std::function<void(const Vector2&, const Vector2&, Colour)>& line)
+{
+    const bool colourMode = job.drawColour == job.backColour;
+    const Colour first = colourMode ? kLime : job.drawColour;
+    std::uint64_t lines = 0;
+    std::size_t deepest = 0;
+    const IdealPathWalk* walking = nullptr;
+    const auto walkWith = [&job](IdealPathWalk& walk) {
+        return ExpandGeneration(
+            Rewriting(job, Rewriting::Use::DrawAndExpand), [&](std::string_view chunk) {
+                walk.Walk(chunk);
+                return true;
+            });
+    };
+    IdealPathWalk counting(job, [&](const Vector2&, const Vector2&, int) {
+        ++lines;
+        deepest = std::max(deepest, walking->Nesting());
+    });
+    walking = &counting;
+    if (!walkWith(counting))
+        return false;
+    std::uint64_t index = 0;
+    IdealPathWalk drawing(job, [&](const Vector2& from, const Vector2& to, int code) {
+        long double position = 0;
+        switch (colours.by) {
+        case LineColours::Scheme:
+            line(from, to, code >= 0 ? ColourPalette[static_cast<std::size_t>(code)] : first);
+            ++index;
+            return;
+        case LineColours::Path:
+            position = lines > 1
+                ? static_cast<long double>(index) / static_cast<long double>(lines - 1)
+                : 0;
+            break;
+        case LineColours::Depth:
+            position = deepest > 0
+                ? static_cast<long double>(walking->Nesting()) / static_cast<long double>(deepest)
+                : 0;
+            break;
+        }
+        line(from, to, PaletteColour(colours, first, position));
+        ++index;
+    });
+    walking = &drawing;
+    return walkWith(drawing);
 }
 
 // The same with the number of "!" in force at each line: line(from, to, code, thinning).

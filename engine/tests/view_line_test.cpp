@@ -79,13 +79,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, ViewReading,
             "notANumber", { "view = zoom inf center 0.5,0.5" }, "Invalid view definition", 5 },
         ViewCase { "empty", { "view =" }, "Invalid view definition", 5 },
         ViewCase {
-            "trailingText", { "view = zoom 2 center 0.5,0.5x" }, "Invalid view definition", 5 }),
+            "trailingText", { "view = zoom 2 center 0.5,0.5x" }, "Invalid view definition", 5 },
+        // Anchored views: zooms beyond the floor of long double, centres relative to the
+        // anchor's start, and a message of their own for a malformed address.
+        ViewCase { "anchored", { "view = zoom 1e45 center -1.5e-46,2e-47 anchor 0.2.5.7" }, "",
+            std::nullopt, DefinitionView { 1e45L, -1.5e-46L, 2e-47L, { 0, 2, 5, 7 } }, 0.0, 5 },
+        ViewCase { "anchoredLargestZoom", { "view = zoom 1e4000 center 0,0 anchor 3" }, "",
+            std::nullopt, DefinitionView { 1e4000L, 0, 0, { 3 } }, 0.0, 5 },
+        ViewCase { "anchoredZoomTooLarge", { "view = zoom 1e4001 center 0,0 anchor 3" },
+            "Invalid view definition", 5 },
+        ViewCase { "anchoredCentreTooFar", { "view = zoom 2 center 2e6,0 anchor 3" },
+            "Invalid view definition", 5 },
+        ViewCase { "deepWithoutAnchor", { "view = zoom 1e45 center 0.5,0.5" },
+            "Invalid view definition", 5 },
+        ViewCase {
+            "anchorEmpty", { "view = zoom 2 center 0.5,0.5 anchor" }, "Invalid view anchor", 5 },
+        ViewCase { "anchorDoublePoint", { "view = zoom 2 center 0.5,0.5 anchor 0..2" },
+            "Invalid view anchor", 5 },
+        ViewCase { "anchorLetters", { "view = zoom 2 center 0.5,0.5 anchor 0.x" },
+            "Invalid view anchor", 5 },
+        ViewCase { "anchorBeforeCentre", { "view = zoom 2 anchor 0.2 center 0.5,0.5" },
+            "Invalid view anchor", 5 }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ViewLine, ReadsBackAsTheSameView)
 {
     EXPECT_EQ(ViewLineText({ 2, 0.5L, 0.25L }), "view = zoom 2 center 0.5,0.25");
     EXPECT_EQ(ViewLineText({ 1e12L, 0, 1 }), "view = zoom 1e+12 center 0,1");
+    EXPECT_EQ(ViewLineText({ 1e45L, -0.25L, 1e-46L, { 0, 2, 5 } }),
+        "view = zoom 1e+45 center -0.25,1e-46 anchor 0.2.5");
     std::mt19937_64 random(5);
     std::uniform_real_distribution<long double> fraction(0, 1);
     std::uniform_real_distribution<long double> exponent(-2, 15);
@@ -94,6 +116,11 @@ TEST(ViewLine, ReadsBackAsTheSameView)
             fraction(random) };
         const FractalDefinition read = ReadDefinition(Koch({ ViewLineText(view) }), {}, ".");
         ASSERT_EQ(read.view, view) << ViewLineText(view);
+        const DefinitionView anchored { std::pow(10.0L, 3 * exponent(random)),
+            fraction(random) - 0.5L, std::pow(10.0L, -3 * exponent(random) - 1),
+            { static_cast<std::uint32_t>(round), 7, 4294967295u } };
+        const FractalDefinition deep = ReadDefinition(Koch({ ViewLineText(anchored) }), {}, ".");
+        ASSERT_EQ(deep.view, anchored) << ViewLineText(anchored);
     }
 }
 

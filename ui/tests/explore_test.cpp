@@ -330,6 +330,12 @@ void ExploreTest::zoomText_data()
     QTest::newRow("grouped") << 1234.4 << english << QStringLiteral("\u00D71,234");
     QTest::newRow("german decimals") << 2.5 << german << QStringLiteral("\u00D72,5");
     QTest::newRow("german groups") << 1e6 << german << QStringLiteral("\u00D71.000.000");
+    QTest::newRow("below the powers")
+        << 9.9e14 << english << QStringLiteral("\u00D7990,000,000,000,000");
+    QTest::newRow("anchored power")
+        << 1.254e45 << english << QStringLiteral("\u00D71.25\u00B710^45");
+    QTest::newRow("power rounded up")
+        << 9.999e20 << german << QStringLiteral("\u00D71,00\u00B710^21");
 }
 
 void ExploreTest::zoomText()

@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace ramivex::testing {
 
@@ -44,6 +46,7 @@ private slots:
     void shownWhileExploringAndMovesTheView();
     void menuTurnsItOff();
     void crossCarriesTheZoom();
+    void viewComesBeforeItsOverview();
 };
 
 // The designed picture shows none; exploring shows the whole view small, drawn as the area
@@ -163,6 +166,52 @@ void OverviewTest::crossCarriesTheZoom()
     QVERIFY(inset.contains(left));
     QCOMPARE(area.OverviewZoom(), QStringLiteral("\u00D71,5e6"));
     QVERIFY(left.right() < crossX() - 4);
+}
+
+// The overview is drawn once the view asked for is shown, so that it never holds the view
+// back: when the whole drawing is asked for, when exploring starts from the designed picture,
+// and when the colours change, the view is shown without an overview and the overview of its
+// drawing follows.
+void OverviewTest::viewComesBeforeItsOverview()
+{
+    struct Row {
+        const char* name;
+        std::function<void(TfRamivex&)> action;
+    };
+
+    const Row rows[] = {
+        { "whole drawing", [](TfRamivex& window) { window.mViewWhole->Click(); } },
+        { "zoom from the designed picture",
+            [](TfRamivex& window) {
+                window.btDrawClick();
+                window.Explorer()->ZoomBy(2);
+            } },
+        { "colours",
+            [](TfRamivex& window) {
+                window.mViewWhole->Click();
+                QTRY_VERIFY_WITH_TIMEOUT(!window.Explorer()->Drawing(), kWaitMs);
+                window.Explorer()->scheme = [] { return ColourScheme { kWhite, kBlack }; };
+                window.Explorer()->Recolour();
+            } },
+    };
+    for (const Row& row : rows) {
+        qInfo("%s", row.name);
+        WindowUnderTest test;
+        TfRamivex& window = *test.window;
+        window.edFractal->SetLines(KochDefinition());
+        ExploreController& explore = *window.Explorer();
+        std::vector<bool> overviewWithView;
+        connect(&explore, &ExploreController::viewShown, &explore,
+            [&] { overviewWithView.push_back(!window.imDraw->Overview().isNull()); });
+        row.action(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
+        QVERIFY(!overviewWithView.empty());
+        QVERIFY(!overviewWithView.back());
+        QImage expected;
+        QCOMPARE(DrawExploreImage(expected, explore.Target().job, explore.OverviewView()),
+            DrawOutcome::Finished);
+        QCOMPARE(window.imDraw->Overview(), expected);
+    }
 }
 
 RAMIVEX_REGISTER_TEST(OverviewTest);

@@ -40,6 +40,8 @@ public:
     // The filter entry selected in SaveFileOfType, one per answered call; 0 when none is left.
     std::deque<int> filterAnswers;
     std::deque<MessageResult> messageAnswers;
+    // The answers of the colour chooser in turn; none left cancels it.
+    std::deque<std::optional<Colour>> colourAnswers;
     std::vector<DialogCall> calls;
     // Runs while a message is open, before it is answered, as the user's time in front of a
     // modal dialog: a test may let the window's timers fire there.
@@ -62,6 +64,15 @@ public:
     MessageResult Message(const QString& caption, const QString& text, MessageType type,
         MessageButtons buttons, MessageResult defaultButton) override;
     void OpenDocument(const QString& absolutePath) override;
+
+    std::optional<Colour> ChooseColour(const QString&, Colour) override
+    {
+        if (colourAnswers.empty())
+            return std::nullopt;
+        const std::optional<Colour> answer = colourAnswers.front();
+        colourAnswers.pop_front();
+        return answer;
+    }
 
     std::vector<DialogCall> MessagesShown() const;
 

@@ -55,6 +55,7 @@ private slots:
 
     void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
+    void openedViewSavesTheRenderersPicture_data();
     void openedViewSavesTheRenderersPicture();
     void saveAsKeepsTheViewExplored();
     void copyViewCopiesTheRenderersCommandLine();
@@ -62,13 +63,32 @@ private slots:
     void pictureFromElsewhereIsRefused();
 };
 
-// The goal of the view line: a view at x10^12 reopens to the same PNG bytes from the renderer
-// and from the window's Save Picture As.
+void ViewLineTest::openedViewSavesTheRenderersPicture_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("x10^12") << (QStringList(kKoch) << FromUtf8(ViewLineText(StartView()))) << 1e12;
+    // Koch at 100 iterations at 10^45, anchored 94 levels down.
+    QString anchor = QStringLiteral("0");
+    for (int level = 0; level < 94; ++level)
+        anchor += QStringLiteral(".%1").arg("0257"[level * 3 % 4] - '0');
+    QTest::newRow("anchored x10^45") << QStringList { QStringLiteral("axiom = \"F\""),
+        QStringLiteral("rules = {\"F\":\"F-F++F-F\"}"), QStringLiteral("iterations = 100"),
+        QStringLiteral("angle = 60"),
+        QStringLiteral("view = zoom 1e+45 center 1e-46,-2e-46 anchor ") + anchor }
+                                     << 1e45;
+}
+
+// The goal of the view line: a view at x10^12, and an anchored one at x10^45, reopen to the
+// same PNG bytes from the renderer and from the window's Save Picture As.
 void ViewLineTest::openedViewSavesTheRenderersPicture()
 {
+    QFETCH(QStringList, lines);
+    QFETCH(double, zoom);
     TemporaryCurrentDirectory folder;
-    QStringList lines = kKoch;
-    lines << FromUtf8(ViewLineText(StartView()));
+    const std::optional<DefinitionView> view
+        = ReadDefinition(ToUtf8(lines), AlphabetOptions {}, ".").view;
+    QVERIFY(view);
     const QString path = folder.FilePath(QStringLiteral("deep.rvl"));
     QVERIFY(WriteBytes(path, CrLfFile(lines)));
 
@@ -85,8 +105,9 @@ void ViewLineTest::openedViewSavesTheRenderersPicture()
     ExploreController& explore = *window.Explorer();
     QVERIFY(explore.Exploring());
     QTRY_VERIFY_WITH_TIMEOUT(!explore.Drawing(), kWaitMs);
-    QCOMPARE(explore.Zoom(), 1e12);
-    QCOMPARE(explore.LineOfView(), StartView());
+    QVERIFY(std::fabs(explore.Zoom() / zoom - 1) < 1e-12);
+    QCOMPARE(explore.LineOfView(), view);
+    QCOMPARE(explore.Anchor().address, view->anchor);
 
     const QString saved = folder.FilePath(QStringLiteral("saved.png"));
     test.dialogs.fileAnswers.push_back(saved);
