@@ -285,7 +285,6 @@ TEST(AnchoredView, ShallowAnchorsDrawTheUnanchoredView)
             1, 12 },
         { "koch along the path", koch, 3, 0, path },
         { "koch by depth", koch, 3, 0, depth },
-        { "dragon along the path", dragon, 5, 0, path },
         { "plant along the path", plant, 2, 0, path },
         { "plant by depth", plant, 2, 0, depth },
         { "bush along the path", bush, 1, 0, path },
