@@ -198,14 +198,17 @@ public:
 
     // Goes on at the start of a unit of an anchored walk: the turtle at (0, 0) of the unit's
     // frame with its heading, colour and "!" in force, the view's origin relative to the
-    // unit's start.
-    void Place(Vector2 origin, double heading, std::int8_t code, std::int32_t thinning)
+    // unit's start; `line` lines of the path before it and `nesting` "[" open there.
+    void Place(Vector2 origin, double heading, std::int8_t code, std::int32_t thinning,
+        LineCount line, std::size_t nesting)
     {
         turtle_.at = {};
         turtle_.heading = heading;
         turtle_.code = code;
         turtle_.thinning = thinning;
         view_.origin = origin;
+        lineIndex_ = line;
+        nestingBase_ = nesting;
     }
 
     PathSummaries& Summaries() { return summaries_; }
@@ -267,7 +270,7 @@ private:
                 middle / static_cast<long double>(extent_.lines - 1));
         }
         case LineColours::Depth:
-            return DepthColour(turtle_.Nesting());
+            return DepthColour(Nesting());
         }
         return turtle_.ColourOf(code);
     }
@@ -278,8 +281,11 @@ private:
     {
         if (colours_.by != LineColours::Depth)
             return LineColour(code, summary.lines);
-        return DepthColour(turtle_.Nesting() + static_cast<std::size_t>(MeanNesting(summary)));
+        return DepthColour(Nesting() + static_cast<std::size_t>(MeanNesting(summary)));
     }
+
+    // The nesting level of the next line along the whole path.
+    std::size_t Nesting() const { return nestingBase_ + turtle_.Nesting(); }
 
     // The palette's colour at nesting level `level`, kept per level.
     Colour DepthColour(std::size_t level)
@@ -565,7 +571,7 @@ private:
         const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
         const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
         ++statistics.subtreesStamped;
-        const std::size_t base = turtle_.Nesting();
+        const std::size_t base = Nesting();
         for (const LevelFootprint& level : *found->second)
             mask.Stamp(level.footprint.bits, static_cast<int>(x) + level.footprint.left,
                 static_cast<int>(y) + level.footprint.top,
@@ -613,6 +619,7 @@ private:
     ViewColours colours_;
     PathExtent extent_;
     LineCount lineIndex_ = 0; // of the next line along the path
+    std::size_t nestingBase_ = 0; // "[" open where an anchored walk placed the turtle
     std::vector<Colour> depthColours_; // per nesting level, from 0
 };
 
