@@ -62,16 +62,17 @@ inline double Seconds(const std::function<void()>& work)
 struct Result {
     double seconds = -1.0; // negative when the work did not finish
     double peakMegabytes = 0.0;
+    double slowest = 0.0; // of the runs Best took, the slowest that finished
 };
 
 // The time `work` takes in a child process, and the child's peak memory.
 inline Result InChild(const std::function<void()>& work, unsigned mostSeconds = 0)
 {
     const auto run = RunInChild([&work] { return Seconds(work); }, mostSeconds);
-    return { run.reported ? run.measured : -1.0, run.peakMegabytes };
+    return { run.reported ? run.measured : -1.0, run.peakMegabytes, 0.0 };
 }
 
-// The best time of `runs` children and the largest peak among them.
+// The best and the slowest time of `runs` children and the largest peak among them.
 inline Result Best(const std::function<void()>& work, int runs, unsigned mostSeconds = 0)
 {
     Result best;
@@ -79,6 +80,7 @@ inline Result Best(const std::function<void()>& work, int runs, unsigned mostSec
         const Result result = InChild(work, mostSeconds);
         if (result.seconds >= 0 && (best.seconds < 0 || result.seconds < best.seconds))
             best.seconds = result.seconds;
+        best.slowest = std::max(best.slowest, result.seconds);
         best.peakMegabytes = std::max(best.peakMegabytes, result.peakMegabytes);
     }
     return best;

@@ -17,7 +17,11 @@
 //           `--cairo` runs these alone
 //   sweep   every sample's whole view at every iteration count from 1 to 40 (or the last
 //           the budget accepts), once each, at most 30 s each; then each sample's 8000 x 5200
-//           poster at its slowest iteration count of the sweep. `--sweep` runs this alone.
+//           poster at its slowest iteration count of the sweep. `--sweep` runs this alone;
+//           `--one SAMPLE N [RUNS [ZOOM]]` times one sample's whole view at N iterations (or
+//           that view zoomed ZOOM times into its middle), RUNS times (5 unless given) in one
+//           process, and prints the least, median and most seconds,
+//           the least for the box alone, and what the drawing did.
 //   nearest the point of the drawn lines nearest to a point beside the whole view, as View >
 //           Nearest Line finds it (the rewriting state and the summaries built for it)
 //   video   a 10 s 1920 x 1080 WebM at 30 frames a second of Koch growing from 0 to 20
@@ -64,6 +68,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -349,6 +354,14 @@ void Colours()
     }
 }
 
+// The view of `job` zoomed `zoom` times into the middle of its whole view, at 1000 x 650.
+void DrawZoomed(const FractalJob& job, double zoom)
+{
+    const ExploreView view = ZoomedView(Whole(job, kDrawingWidth, kDrawingHeight), zoom, 0.5, 0.5);
+    ViewImage image(kDrawingWidth, kDrawingHeight);
+    DrawViewImage(image, job, { .view = view }, Smoothing::Antialiased);
+}
+
 // The samples' files, by name, with the jobs they define (branches on, as the plants need, and
 // every letter a symbol, as the textbook's samples need).
 std::vector<std::pair<std::string, FractalJob>> Samples()
@@ -437,6 +450,39 @@ void Sweep()
             Report(
                 title.c_str(), [&job, threads] { PosterOf(job, threads); }, 1.0);
         }
+}
+
+// The whole view of one sample at `iterations`, `runs` times in this process: the least, the
+// median and the most seconds.
+int One(const std::string& name, std::int32_t iterations, int runs, double zoom)
+{
+    for (const auto& [sample, definition] : Samples()) {
+        if (sample != name)
+            continue;
+        FractalJob job = definition;
+        job.iterations = iterations;
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run)
+            times.push_back(bench::Seconds([&job, zoom] { DrawZoomed(job, zoom); }));
+        std::sort(times.begin(), times.end());
+        double box = HUGE_VAL;
+        for (int run = 0; run < runs; ++run)
+            box = std::min(
+                box, bench::Seconds([&job] { (void)Whole(job, kDrawingWidth, kDrawingHeight); }));
+        ViewStatistics done;
+        ViewImage image(kDrawingWidth, kDrawingHeight);
+        DrawViewImage(image, job,
+            { .view = ZoomedView(Whole(job, kDrawingWidth, kDrawingHeight), zoom, 0.5, 0.5),
+                .statistics = &done },
+            Smoothing::Antialiased);
+        std::printf("%-24s %6d %9.3f %9.3f %9.3f   box %.3f, lines %llu, stamped %llu\n",
+            name.c_str(), iterations, times.front(), times[times.size() / 2], times.back(), box,
+            static_cast<unsigned long long>(done.linesDrawn),
+            static_cast<unsigned long long>(done.subtreesStamped));
+        return 0;
+    }
+    std::fprintf(stderr, "no sample %s\n", name.c_str());
+    return 1;
 }
 
 // Takes the lines of a view and keeps each one-pixel segment once: the ends of every line at
@@ -631,6 +677,9 @@ int main(int argc, char** argv)
         Sweep();
         return 0;
     }
+    if (argc > 3 && std::strcmp(argv[1], "--one") == 0)
+        return One(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 5,
+            argc > 5 ? std::atof(argv[5]) : 1.0);
     if (argc > 1 && std::strcmp(argv[1], "--colours") == 0) {
         std::printf("%-34s %9s %8s\n", "measurement", "seconds", "peak MB");
         Colours();

@@ -10,6 +10,7 @@
 //
 // Goal: the poster at its widths under 2 s.
 
+#include "bench/child_timing.h"
 #include "canvas/view_bands.h"
 #include "canvas/view_picture.h"
 #include "engine/definition_reader.h"
@@ -17,15 +18,10 @@
 #include "engine/explore_view.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <ostream>
-#include <streambuf>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ramivex {
@@ -45,66 +41,9 @@ FractalJob ThinningPlant(std::int32_t iterations)
     return JobOf(definition);
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Result {
-    double seconds = -1.0;
-    double slowest = 0.0;
-    double peakMegabytes = 0.0;
-};
-
-// Runs `work` in a child process and takes its time and peak memory.
-Result InChild(const std::function<void()>& work)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const double seconds = Seconds(work);
-        const bool written = write(channel[1], &seconds, sizeof seconds) == sizeof seconds;
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    Result result;
-    double seconds = 0;
-    if (child > 0 && read(channel[0], &seconds, sizeof seconds) == sizeof seconds)
-        result.seconds = seconds;
-    close(channel[0]);
-    int status = 0;
-    rusage usage {};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child)
-        result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
-    return result;
-}
-
-// The best and the slowest of `runs` runs.
-Result Best(const std::function<void()>& work, int runs)
-{
-    Result best;
-    for (int run = 0; run < runs; ++run) {
-        const Result result = InChild(work);
-        if (result.seconds >= 0 && (best.seconds < 0 || result.seconds < best.seconds))
-            best.seconds = result.seconds;
-        best.slowest = std::max(best.slowest, result.seconds);
-        best.peakMegabytes = std::max(best.peakMegabytes, result.peakMegabytes);
-    }
-    return best;
-}
-
-// A stream that counts what it is given and keeps nothing.
-class CountingBuffer final : public std::streambuf {
-protected:
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-
-    int overflow(int c) override { return c; }
-};
+using bench::Best;
+using bench::CountingBuffer;
+using bench::Result;
 
 ExploreView Whole(const FractalJob& job, int width, int height)
 {

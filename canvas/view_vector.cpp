@@ -1,5 +1,6 @@
 #include "canvas/view_vector.h"
 
+#include "codec/line_clip.h"
 #include "codec/picture_source.h"
 
 #include <algorithm>
@@ -677,21 +678,11 @@ private:
     {
         const double dx = x2 - x1;
         const double dy = y2 - y1;
-        double low = 0;
-        double high = 1;
-        const auto side = [&](double delta, double start, double min, double max) {
-            if (delta == 0)
-                return start >= min && start <= max;
-            double a = (min - start) / delta;
-            double b = (max - start) / delta;
-            if (a > b)
-                std::swap(a, b);
-            low = std::max(low, a);
-            high = std::min(high, b);
-            return low <= high;
-        };
-        if (!side(dx, x1, -margin_, right_) || !side(dy, y1, -margin_, bottom_))
+        const std::optional<LineSpan> span
+            = ClipLine(x1, y1, dx, dy, -margin_, -margin_, right_, bottom_);
+        if (!span)
             return false;
+        const auto [low, high] = *span;
         if (high < 1) {
             x2 = x1 + high * dx;
             y2 = y1 + high * dy;

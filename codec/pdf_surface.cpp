@@ -1,5 +1,7 @@
 #include "codec/pdf_surface.h"
 
+#include "codec/line_clip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -133,21 +135,11 @@ void PdfSurface::ClippedLine(Point from, Point to)
     const double y0 = static_cast<double>(from.y) + 0.5;
     const double dx = static_cast<double>(to.x) - static_cast<double>(from.x);
     const double dy = static_cast<double>(to.y) - static_cast<double>(from.y);
-    double low = 0;
-    double high = 1;
-    const auto clip = [&](double delta, double start, double min, double max) {
-        if (delta == 0)
-            return start >= min && start <= max;
-        double a = (min - start) / delta;
-        double b = (max - start) / delta;
-        if (a > b)
-            std::swap(a, b);
-        low = std::max(low, a);
-        high = std::min(high, b);
-        return low <= high;
-    };
-    if (!clip(dx, x0, -margin, width_ + margin) || !clip(dy, y0, -margin, height_ + margin))
+    const std::optional<LineSpan> span
+        = ClipLine(x0, y0, dx, dy, -margin, -margin, width_ + margin, height_ + margin);
+    if (!span)
         return;
+    const auto [low, high] = *span;
     if (!strokeColourSet_ || strokeColour_ != penColour_) {
         pdf_.StrokeColour(penColour_);
         strokeColour_ = penColour_;

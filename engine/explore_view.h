@@ -104,7 +104,7 @@ enum class ViewDetail {
 inline constexpr Coordinate kDetailPixels = 0.25L;
 
 // Into a sink that takes pieces (VectorSink::Pieces), subtrees of one colour whose disc has
-// a radius below this are stamped from a footprint drawn to an eighth of a pixel.
+// a radius below this are stamped from a footprint drawn to the detail of the view.
 inline constexpr Coordinate kStampPixels = 8.0L;
 
 // The footprints of stamped subtrees, kept for the views of one path at the last few scales:

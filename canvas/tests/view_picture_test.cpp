@@ -144,7 +144,12 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
         const char* file;
         std::int32_t iterations;
     } rows[] = { { "bush.rvl", 7 }, { "weed.rvl", 8 }, { "dragon-curve.rvl", 18 },
-        { "fractal-plant.rvl", 8 }, { "peano-gosper-curve.rvl", 6 } };
+        { "fractal-plant.rvl", 8 }, { "peano-gosper-curve.rvl", 6 },
+        // Steps of a pixel or more: small subtrees stamped for where they start within a
+        // sample.
+        { "textbook-koch-1-9c.rvl", 6 }, { "bush.rvl", 5 }, { "weed.rvl", 6 },
+        // Footprints made of the footprints of the subtrees inside them.
+        { "random-tree.rvl", 9 }, { "random-bush.rvl", 8 } };
 
     for (const auto& row : rows) {
         FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / row.file).string());
@@ -158,6 +163,36 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
         EXPECT_GT(statistics.subtreesStamped, 100u);
         ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
         ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 1.5, 0.4, 0.6)));
+    }
+}
+
+// Dense subtrees are stamped the first time they are met, and a footprint's walk passes over
+// what its own samples already cover: the bush drawn three times, turned apart, is the same
+// picture to the bit in any order, coloured and in one colour.
+TEST(ViewPicture, DenseSubtreesDrawTheSameInAnyOrder)
+{
+    FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / "bush.rvl").string());
+    job.iterations = 9;
+    job.axiom = "[+F][F][-F]";
+    const ExploreView view = Whole(job, 400, 260);
+    for (const Colour draw : { kBlack, kWhite }) {
+        job.drawColour = draw;
+        ViewImage first(view.width, view.height);
+        DrawViewImage(first, job, { .view = view }, Smoothing::Antialiased);
+        for (const char* axiom : { "[F][+F][-F]", "[-F][F][+F]", "[-F][+F][F]" }) {
+            SCOPED_TRACE(std::string(axiom) + " in " + std::to_string(draw));
+            FractalJob other = job;
+            other.axiom = axiom;
+            ViewImage image(view.width, view.height);
+            ViewStatistics statistics;
+            DrawViewImage(
+                image, other, { .view = view, .statistics = &statistics }, Smoothing::Antialiased);
+            std::uint64_t differing = 0;
+            for (int y = 0; y < view.height; ++y)
+                for (int x = 0; x < view.width; ++x)
+                    differing += first.Pixel(x, y) != image.Pixel(x, y);
+            EXPECT_EQ(differing, 0u);
+        }
     }
 }
 

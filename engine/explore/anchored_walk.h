@@ -53,12 +53,15 @@ inline WideVector WideRotate(Vector2 v, const Direction& d)
 }
 
 // Where the walk is: a point relative to the anchor's start, the designed heading, the colour
-// and the "!" in force.
+// and the "!" in force; and, for the colours along the path and by depth, how many lines the
+// path draws before this point (from the path's start, saturating) and how many "[" are open.
 struct AnchorState {
     WideVector at;
     double heading = 0;
     std::int8_t code = -1;
     std::int32_t thinning = 0;
+    LineCount line = 0;
+    std::size_t nesting = 0;
 };
 
 // One thing the walk meets: a subtree, or a symbol on its own.
@@ -109,7 +112,7 @@ public:
             // Headings and colours forwards from the level's start; offsets from it too,
             // for where the level's beginning holds brackets.
             std::vector<AnchorState> open;
-            AnchorState s { {}, state.heading, state.code, state.thinning };
+            AnchorState s = state;
             for (std::uint32_t i = 0; i < at; ++i) {
                 const AnchorUnit& unit = level.elements[i];
                 if (unit.subtree && (unit.summary == nullptr || !unit.summary->balanced))
@@ -127,7 +130,8 @@ public:
             const AnchorUnit& chain = level.elements[at];
             if (!chain.subtree || chain.summary == nullptr || !chain.summary->balanced)
                 return false;
-            state = { {}, s.heading, s.code, s.thinning };
+            state = s;
+            state.at = {};
             elements = Children(chain);
             levels_.push_back(std::move(level));
         }
@@ -248,6 +252,7 @@ public:
             if (summary->lastCode >= 0)
                 s.code = summary->lastCode;
             s.thinning = AddThinning(s.thinning, summary->thinning);
+            s.line = AddedLines(s.line, summary->lines);
             return s;
         }
         const SymbolRole role = Role(unit);
@@ -256,6 +261,8 @@ public:
         case SymbolRole::Move: {
             const Direction d = DirectionOf(s.heading);
             s.at = s.at + WideVector { d.cos, -d.sin };
+            if (role == SymbolRole::Step)
+                s.line = AddedLines(s.line, 1);
             break;
         }
         case SymbolRole::TurnLeft:
@@ -265,10 +272,14 @@ public:
             break;
         case SymbolRole::Push:
             stack.push_back(s);
+            ++s.nesting;
             break;
         case SymbolRole::Pop:
+            // A "]" brings back the place, not the lines drawn.
             if (!stack.empty()) {
+                const LineCount line = s.line;
                 s = stack.back();
+                s.line = line;
                 stack.pop_back();
             }
             break;
@@ -293,6 +304,12 @@ public:
     }
 
 private:
+    static LineCount AddedLines(LineCount lines, LineCount more)
+    {
+        LineCount sum = 0;
+        return __builtin_add_overflow(lines, more, &sum) ? kMostLines : sum;
+    }
+
     struct Level {
         std::vector<AnchorUnit> elements;
         std::uint32_t chain = 0; // the element of the address's index
@@ -407,7 +424,8 @@ private:
         std::vector<AnchorState> starts;
         std::vector<AnchorState> local;
         bool brackets = false;
-        AnchorState at { {}, s.heading, s.code, s.thinning };
+        AnchorState at = s;
+        at.at = {};
         for (const AnchorUnit& child : children) {
             starts.push_back(at);
             if (!child.subtree
@@ -462,9 +480,9 @@ namespace ramivex {
 inline constexpr Coordinate kHandOverPixels = 0x1p40L;
 
 // The drawing of an anchored view: `Inner` is the view walk, which draws each subtree handed
-// over and each symbol on its own, after Place(origin, heading, code, thinning) put it at that
-// unit's start with the view's origin relative to it. Lines are at most `lineWidth` pixels
-// wide (1 for thin lines).
+// over and each symbol on its own, after Place(origin, heading, code, thinning, line, nesting)
+// put it at that unit's start with the view's origin relative to it. Lines are at most `lineWidth`
+// pixels wide (1 for thin lines).
 template <class Inner> class AnchoredDrawing {
 public:
     AnchoredDrawing(
@@ -500,13 +518,13 @@ public:
 
     bool HandOver(const AnchorUnit& unit, const AnchorState& s)
     {
-        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code, s.thinning);
+        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code, s.thinning, s.line, s.nesting);
         return Explore(map_, inner_, unit.symbol, unit.depth) != GenerationMap::Enter::Stop;
     }
 
     bool Symbol(const AnchorUnit& unit, const AnchorState& s)
     {
-        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code, s.thinning);
+        inner_.Place(Narrowed(origin_ - s.at), s.heading, s.code, s.thinning, s.line, s.nesting);
         return inner_.Symbols(&detail::kSymbolBytes[unit.symbol], 1);
     }
 

@@ -109,8 +109,21 @@ public:
         const PathSummaries::Summary* summary = summaries_.Find(symbol, depth);
         if (summary == nullptr || !summary->balanced)
             return GenerationMap::Enter::Yes;
-        if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_))
+        if (summary->radius * detailScale_ >= LineDetail(*summary, detailRadius_)
+            && !Straight(*summary)) {
+            // Entered unless it adds nothing (a line costs less than asking), or its
+            // footprint is at hand.
+            if (ink_ != nullptr && summary->lines >= kLinesWorthAsking && Inked(*summary)) {
+                turtle_.Pass(*summary);
+                return GenerationMap::Enter::Passed;
+            }
+            if (inside_ != nullptr && depth < below_ && summary->hasLine
+                && OrInside(symbol, depth, *summary)) {
+                turtle_.Pass(*summary);
+                return GenerationMap::Enter::Passed;
+            }
             return GenerationMap::Enter::Yes;
+        }
         const Direction& heading = turtle_.Heading();
         const Vector2 first = Rotate(summary->firstLine, heading);
         const Vector2 last = Rotate(summary->lastLine, heading);
@@ -122,7 +135,59 @@ public:
         return GenerationMap::Enter::Passed;
     }
 
+    // Where given, the samples drawn so far at `outScale`: a subtree whose disc they already
+    // cover sets nothing more and is passed over.
+    void PassInked(const SampleBits* ink) { ink_ = ink; }
+
+    // Where given, dense subtrees (as `maker` tells) of kSmallestInside to kStampPixels
+    // pixels across, below `depth` (that of the footprint's own subtree), come from `inside`
+    // with `levels` - 1 levels of their own, ored into `bits` at the sample nearest their
+    // start.
+    void OrFootprints(FootprintSource* inside, SampleBits* bits, const FootprintMaker* maker,
+        std::int32_t depth, int levels)
+    {
+        inside_ = inside;
+        levels_ = levels;
+        below_ = depth;
+        bits_ = bits;
+        maker_ = maker;
+    }
+
 private:
+    // A subtree with fewer lines than this is drawn rather than looked up in the ink.
+    static constexpr LineCount kLinesWorthAsking = 4;
+
+    // Whether the samples drawn so far cover every sample the subtree's lines would set: those
+    // within half a pixel of its disc.
+    bool Inked(const PathSummaries::Summary& summary)
+    {
+        const Vector2 centre = Rotate(summary.centre, turtle_.Heading());
+        const auto x = static_cast<double>((turtle_.at.x + centre.x) * scale_ + start_.x);
+        const auto y = static_cast<double>((turtle_.at.y + centre.y) * scale_ + start_.y);
+        // The slack covers the rounding of the turned summary and of the lines' ends, and of
+        // where footprints ored in lie.
+        const auto radius = static_cast<double>(summary.radius * scale_ * (1 + 0x1p-30L))
+            + SampleBits::kSamples / 2.0 + (inside_ != nullptr ? 1 : 0x1p-8);
+        return ink_->Covers(x, y, radius);
+    }
+
+    bool OrInside(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    {
+        const Coordinate pixels = summary.radius * scale_ / SampleBits::kSamples;
+        if (pixels < FootprintMaker::kSmallestInside || pixels >= kStampPixels
+            || (turtle_.ColourMode() && summary.lastCode >= 0) || !maker_->Dense(summary))
+            return false;
+        const Footprint* footprint = inside_->Inside(
+            symbol, depth, summary, turtle_.heading, turtle_.Stack(), levels_ - 1);
+        if (footprint == nullptr)
+            return false;
+        const auto x = std::llround(turtle_.at.x * scale_ + start_.x);
+        const auto y = std::llround(turtle_.at.y * scale_ + start_.y);
+        bits_->Or(footprint->bits, static_cast<int>(x) + footprint->left,
+            static_cast<int>(y) + footprint->top, [](int, int) {});
+        return true;
+    }
+
     // A line, or a subtree drawn as one, whose lines lie `deeper` levels below the walk's on
     // average.
     void Draw(const Vector2& from, const Vector2& to, std::size_t deeper = 0)
@@ -140,6 +205,12 @@ private:
     Coordinate scale_;
     Vector2 start_;
     DrawLine draw_;
+    const SampleBits* ink_ = nullptr;
+    FootprintSource* inside_ = nullptr;
+    SampleBits* bits_ = nullptr;
+    const FootprintMaker* maker_ = nullptr;
+    std::int32_t below_ = 0; // the depth of the footprint's own subtree
+    int levels_ = 0;
 };
 
 // 64 samples of `row` of `bits` from `column` on (those outside the plane clear).
@@ -157,7 +228,8 @@ std::uint64_t SamplesFrom(const SampleBits& bits, int row, int column)
 } // namespace
 
 Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
-    const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved) const
+    const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+    Vector2 offset, FootprintSource* inside, int levels) const
 {
     constexpr Coordinate kSamples = SampleBits::kSamples;
     const Coordinate scale = scale_ * kSamples;
@@ -169,16 +241,22 @@ Footprint FootprintMaker::Samples(unsigned char symbol, std::int32_t depth,
     footprint.top = static_cast<int>(std::floor(centre.y * scale - reach));
     const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
     footprint.bits = SampleBits(side, side);
-    // Its pieces down to a sample (an eighth of a pixel), so that stamping the footprint
-    // where the subtree lies is within a sample and a half of drawing it.
+    // Its pieces down to the view's own detail (a quarter of a pixel, kDetailPixels), so
+    // that stamping the footprint where the subtree lies is within half a sample of the view
+    // drawing it by lines. A subtree whose disc the samples drawn so far cover adds nothing
+    // and is passed over.
     SampleBits& bits = footprint.bits;
     SubtreeLineWalk walk(
-        summaries_, job_, heading, scale, 1.0L, scale,
-        { -static_cast<Coordinate>(footprint.left), -static_cast<Coordinate>(footprint.top) },
+        summaries_, job_, heading, scale, kDetailPixels * kSamples, scale,
+        { offset.x - static_cast<Coordinate>(footprint.left),
+            offset.y - static_cast<Coordinate>(footprint.top) },
         [&bits](double x1, double y1, double x2, double y2, std::size_t) {
             bits.Line(x1, y1, x2, y2, [](int, int) {});
         },
         saved);
+    walk.PassInked(&bits);
+    if (inside != nullptr && levels > 0)
+        walk.OrFootprints(inside, &bits, this, depth, levels);
     Explore(map_, walk, symbol, depth);
     // Stamped often: only the samples set.
     int left = 0;

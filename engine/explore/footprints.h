@@ -35,19 +35,33 @@ struct LevelFootprint {
     Footprint footprint;
 };
 
-// A subtree and the heading it is entered with, as the bits of the heading.
+// A subtree and the heading it is entered with, as the bits of the heading; and where its
+// start lies within a sample, in steps of 1 / kFootprintPhases of a sample across and down
+// (phase = across * kFootprintPhases + down), or kAnyPhase for a footprint stamped at the
+// sample nearest its start (or the phases below kInsidePhase).
 struct FootprintKey {
     unsigned char symbol;
     std::int32_t depth;
     std::uint64_t heading;
+    std::uint8_t phase;
     friend bool operator==(const FootprintKey&, const FootprintKey&) = default;
 };
+
+inline constexpr int kFootprintPhases = 8;
+inline constexpr std::uint8_t kAnyPhase = 0xFF;
+// The phase of a footprint to be ored into another's (FootprintSource), less the levels of
+// footprints ored into its own.
+inline constexpr std::uint8_t kInsidePhase = 0xFE;
+// How many levels of footprints a stamped footprint is made of, at most: each places the
+// next at the sample nearest to where it lies.
+inline constexpr int kInsideLevels = 3;
 
 struct FootprintKeyHash {
     std::size_t operator()(const FootprintKey& key) const
     {
         return static_cast<std::size_t>((key.heading * 0x9E3779B97F4A7C15ull)
-            ^ (static_cast<std::uint64_t>(key.depth) << 8 | key.symbol));
+            ^ (static_cast<std::uint64_t>(key.depth) << 16
+                | static_cast<std::uint64_t>(key.phase) << 8 | key.symbol));
     }
 };
 
@@ -100,6 +114,20 @@ private:
     std::unordered_map<FootprintKey, std::unique_ptr<Entry>, FootprintKeyHash> entries_;
 };
 
+// Where a footprint's walk finds the footprints of the dense subtrees inside it, each made
+// of `levels` levels of footprints of its own (0: by walking its lines); null where there is
+// none.
+class FootprintSource {
+public:
+    virtual const Footprint* Inside(unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+        int levels)
+        = 0;
+
+protected:
+    ~FootprintSource() = default;
+};
+
 // Makes the footprints of the subtrees of the path of `job` at `scale` device pixels per
 // step, for a sink that takes pieces.
 class FootprintMaker {
@@ -114,10 +142,25 @@ public:
     }
 
     // The samples of generation `depth` of `symbol` (whose summary is `summary`) entered at
-    // `heading`, its pieces down to a sample (an eighth of a pixel). The walk of the subtree
-    // saves its states onto `saved`, the stack of the walk that met it.
+    // `heading`, its pieces down to a quarter of a pixel as the view's, with its start `offset`
+    // samples right of and below sample (-left, -top). The walk of the subtree saves its
+    // states onto `saved`, the stack of the walk that met it. With `inside` and `levels`
+    // above 0, dense subtrees of kSmallestInside pixels or more in it are ored in from their
+    // footprints (of levels - 1 levels) at the nearest sample instead of walked.
     Footprint Samples(unsigned char symbol, std::int32_t depth,
-        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved) const;
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+        Vector2 offset = {}, FootprintSource* inside = nullptr, int levels = 0) const;
+
+    static constexpr Coordinate kSmallestInside = 0.5L;
+
+    // Whether a subtree of `summary` holds so many steps that its lines fill its disc many
+    // times over, at this scale: only there do pieces go in as coverage, where how single
+    // strokes end and join no longer shows.
+    bool Dense(const PathSummaries::Summary& summary) const
+    {
+        const Coordinate radius = summary.radius * scale_;
+        return summary.length * scale_ >= kDenseLength * std::max<Coordinate>(radius * radius, 1);
+    }
 
     // The same apart per nesting level of "[" from the subtree's start, each sample at the
     // level of the last line that covers it, from the lowest level; a part drawn as one line
@@ -126,6 +169,8 @@ public:
         const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved) const;
 
 private:
+    static constexpr Coordinate kDenseLength = 64;
+
     const GenerationMap& map_;
     PathSummaries& summaries_;
     const FractalJob& job_;

@@ -249,6 +249,22 @@ inline Coordinate LineDetail(const PathSummaries::Summary& summary, Coordinate d
     return dx * dx + dy * dy < summary.radius * summary.radius ? across / 2 : across;
 }
 
+// Whether the subtree's lines make one straight line, each step on from the last (no moves,
+// no branches, every step the same way): then that line from its first line to its last
+// draws what they do, at any size. In a path whose steps are at most `longest` long (1 but
+// in a growing animation's frame), only one whose steps are all that long counts.
+inline bool Straight(const PathSummaries::Summary& summary, Coordinate longest = 1)
+{
+    if (!summary.hasLine || summary.hasMove || summary.hasBranch || summary.lines >= kMostLines)
+        return false;
+    // Steps are one long: the line is as long as they are only where none turns aside (the
+    // slack stays far below a pixel at any length a view stamps).
+    const Coordinate dx = summary.lastLine.x - summary.firstLine.x;
+    const Coordinate dy = summary.lastLine.y - summary.firstLine.y;
+    const Coordinate steps = static_cast<Coordinate>(summary.lines) * longest;
+    return dx * dx + dy * dy >= steps * steps * (1 - 0x1p-40L);
+}
+
 // Explores generation `depth` of `symbol` as `walk` decides: walk.Decide(symbol, depth) ->
 // Enter either passes the subtree (or stops), or asks to descend, which this does, by
 // recursion as deep as the walk descends. Kept strings are descended like the rest: the

@@ -2,6 +2,7 @@
 
 #include "engine/explore/sample_bits.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -13,6 +14,28 @@ SampleBits::SampleBits(int columns, int rows)
     , wordsPerRow_((columns + 63) / 64)
     , bits_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(wordsPerRow_))
 {
+}
+
+bool SampleBits::Covers(double x, double y, double radius) const
+{
+    const int top = std::max(static_cast<int>(std::ceil(y - radius - 0.5)), 0);
+    const int bottom = std::min(static_cast<int>(std::floor(y + radius - 0.5)), rows_ - 1);
+    for (int row = top; row <= bottom; ++row) {
+        const double off = row + 0.5 - y;
+        const double half = std::sqrt(std::max(radius * radius - off * off, 0.0));
+        const int first = std::max(static_cast<int>(std::ceil(x - half - 0.5)), 0);
+        const int last = std::min(static_cast<int>(std::floor(x + half - 0.5)), columns_ - 1);
+        for (int word = first >> 6; word <= last >> 6 && first <= last; ++word) {
+            const int from = std::max(first - 64 * word, 0);
+            const int to = std::min(last - 64 * word, 63);
+            const std::uint64_t below
+                = to == 63 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << (to + 1)) - 1;
+            const std::uint64_t wanted = below & ~((std::uint64_t { 1 } << from) - 1);
+            if ((Word(row, word) & wanted) != wanted)
+                return false;
+        }
+    }
+    return true;
 }
 
 SampleBits SampleBits::Trimmed(int& left, int& top) const

@@ -49,6 +49,10 @@ public:
     // hears every word of the box `bits` covers, once for each kSamples rows of this plane.
     template <class Touched> void Or(const SampleBits& bits, int x, int y, Touched&& touched);
 
+    // Whether every sample of the plane whose centre lies within `radius` of (x, y) is set:
+    // then no line within that disc, less half a pixel, sets a sample more.
+    bool Covers(double x, double y, double radius) const;
+
     // The smallest plane that holds every bit set here; `left` and `top` get the sample of
     // this plane at its (0, 0).
     SampleBits Trimmed(int& left, int& top) const;

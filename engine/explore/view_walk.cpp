@@ -67,7 +67,7 @@ private:
 // subtree. Into a sink that takes pieces, subtrees smaller than kStampPixels that keep one
 // colour are drawn once per (symbol, depth, heading) into a footprint of samples and then
 // stamped wherever they come again; lines shorter than a pixel go in as coverage too.
-class ViewWalk {
+class ViewWalk final : public FootprintSource {
 public:
     ViewWalk(const GenerationMap& map, const FractalJob& job, const ExploreView& view,
         VectorSink& sink, const ProgressCallback& progress, bool pieces, FootprintStore* footprints,
@@ -147,21 +147,29 @@ public:
             ++statistics.subtreesPassed;
             return Pass(*summary);
         }
+        const bool oneColour = !turtle_.ColourMode() || summary->lastCode < 0;
         const bool dense = pieces_ && Dense(*summary, radius);
         // Footprints hold lines one pixel wide.
         const bool stampable
             = (colours_.by != LineColours::Scheme || !turtle_.ColourMode() || summary->lastCode < 0)
             && widest <= 1 && OneColour(*summary) && Shallow(depth);
         if (dense && radius < kStampPixels && summary->hasLine && stampable
-            && Stamp(symbol, depth, *summary))
+            && Stamp(symbol, depth, *summary, false, true))
             return Pass(*summary);
-        if (radius >= LineDetail(*summary, kDetailPixels)) {
+        // A straight subtree is its line at any size; in pieces that is the same shape.
+        const bool straight = pieces_ && oneColour && widest <= 1 && OneColour(*summary)
+            && sink_.Pieces() != nullptr && Straight(*summary, longestStep_);
+        if (!straight && radius >= LineDetail(*summary, kDetailPixels)) {
             // Lines that go in as pieces are one shape with every other of their colour, so
             // a footprint of a subtree's samples stamps what its lines would set, within
             // half a sample; where steps are shorter than kStampStep that shows as little as
             // a line's own rounding.
-            if (pieces_ && !dense && view_.scale * longestStep_ < kStampStep
-                && radius < kStampPixels && stampable && Stamp(symbol, depth, *summary))
+            const bool shortSteps = view_.scale * longestStep_ < kStampStep;
+            if (pieces_ && !dense && radius < (shortSteps ? 1 : kPhasedStamps) * kStampPixels
+                && stampable
+                && (shortSteps
+                        ? Stamp(symbol, depth, *summary)
+                        : summary->lines >= kPhasedLines && Stamp(symbol, depth, *summary, true)))
                 return Pass(*summary);
             return GenerationMap::Enter::Yes;
         }
@@ -191,14 +199,17 @@ public:
 
     // Goes on at the start of a unit of an anchored walk: the turtle at (0, 0) of the unit's
     // frame with its heading, colour and "!" in force, the view's origin relative to the
-    // unit's start.
-    void Place(Vector2 origin, double heading, std::int8_t code, std::int32_t thinning)
+    // unit's start; `line` lines of the path before it and `nesting` "[" open there.
+    void Place(Vector2 origin, double heading, std::int8_t code, std::int32_t thinning,
+        LineCount line, std::size_t nesting)
     {
         turtle_.at = {};
         turtle_.heading = heading;
         turtle_.code = code;
         turtle_.thinning = thinning;
         view_.origin = origin;
+        lineIndex_ = line;
+        nestingBase_ = nesting;
     }
 
     PathSummaries& Summaries() { return summaries_; }
@@ -260,7 +271,7 @@ private:
                 middle / static_cast<long double>(extent_.lines - 1));
         }
         case LineColours::Depth:
-            return DepthColour(turtle_.Nesting());
+            return DepthColour(Nesting());
         }
         return turtle_.ColourOf(code);
     }
@@ -271,8 +282,11 @@ private:
     {
         if (colours_.by != LineColours::Depth)
             return LineColour(code, summary.lines);
-        return DepthColour(turtle_.Nesting() + static_cast<std::size_t>(MeanNesting(summary)));
+        return DepthColour(Nesting() + static_cast<std::size_t>(MeanNesting(summary)));
     }
+
+    // The nesting level of the next line along the whole path.
+    std::size_t Nesting() const { return nestingBase_ + turtle_.Nesting(); }
 
     // The palette's colour at nesting level `level`, kept per level.
     Colour DepthColour(std::size_t level)
@@ -350,7 +364,7 @@ private:
     // strokes end and join no longer shows.
     bool Dense(const PathSummaries::Summary& summary, Coordinate radius) const
     {
-        return summary.length * view_.scale
+        return summary.length * view_.scale * longestStep_
             >= kDenseLength * std::max<Coordinate>(radius * radius, 1);
     }
 
@@ -397,84 +411,138 @@ private:
     }
 
     static constexpr Coordinate kDenseLength = 64;
-    // Subtrees that are not dense are stamped where their steps are this short, in pixels.
+    // Subtrees that are not dense are stamped where their steps are this short, in pixels;
+    // where steps are longer, those of kPhasedLines or more from footprints made for where
+    // their start lies within a sample, to a kFootprintPhases-th of it, as a line's own
+    // rounding shows.
     static constexpr Coordinate kStampStep = 1;
+    static constexpr LineCount kPhasedLines = 4;
+    // Those stamped for where they start are up to this many times kStampPixels across: they
+    // cost their lines once per phase and heading, and stamp as their lines would.
+    static constexpr Coordinate kPhasedStamps = 2;
     // The square of a sample's side.
     static constexpr double kTinyLine = 1.0 / (SampleBits::kSamples * SampleBits::kSamples);
 
-    // Stamps the subtree that starts here from its footprint; false where it has none: a
-    // subtree is drawn as usual until it has been met MeetingsBeforeFootprint times, the
-    // next time its footprint is made, and past kMostFootprints no more are.
-    bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary)
+    // Stamps the subtree that starts here from its footprint; false where it has none: the
+    // first time a subtree is met it is drawn as usual (unless `now`: a dense subtree's
+    // footprint costs less than drawing it; with random rules more often, see
+    // MeetingsBeforeFootprint), the next time its footprint is made, and past
+    // kMostFootprintWords no more are. With `phased`, footprints are made for where the start
+    // lies within a sample (FootprintKey).
+    bool Stamp(unsigned char symbol, std::int32_t depth, const PathSummaries::Summary& summary,
+        bool phased = false, bool now = false)
     {
         PieceMask* mask = sink_.Pieces();
         if (mask == nullptr)
             return false;
         if (colours_.by == LineColours::Depth && summary.nesting > 0)
-            return StampLevels(*mask, symbol, depth, summary);
-        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
-        const auto found = footprints_.find(key);
-        if (found == footprints_.end()) {
-            if (footprints_.size() < kMostKeys)
-                footprints_.emplace(key, Met {});
+            return !phased && StampLevels(*mask, symbol, depth, summary);
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const Coordinate sampleX = (turtle_.at.x - view_.origin.x) * view_.scale * kSamples;
+        const Coordinate sampleY = (turtle_.at.y - view_.origin.y) * view_.scale * kSamples;
+        long long x = 0;
+        long long y = 0;
+        std::uint8_t phase = kAnyPhase;
+        Vector2 offset;
+        if (phased) {
+            // The sample left of and above the start, and the phase nearest to the rest.
+            const auto place = [](Coordinate at, long long& sample, Coordinate& rest) {
+                const Coordinate below = std::floor(at);
+                long long step = std::llround((at - below) * kFootprintPhases);
+                sample = static_cast<long long>(below);
+                if (step == kFootprintPhases) {
+                    ++sample;
+                    step = 0;
+                }
+                rest = static_cast<Coordinate>(step) / kFootprintPhases;
+                return static_cast<int>(step);
+            };
+            const int across = place(sampleX, x, offset.x);
+            const int down = place(sampleY, y, offset.y);
+            phase = static_cast<std::uint8_t>(across * kFootprintPhases + down);
+        } else {
+            x = std::llround(sampleX);
+            y = std::llround(sampleY);
+        }
+        // A dense subtree's footprint ors in those of the dense subtrees inside it.
+        const Footprint* footprint = Find(
+            { symbol, depth, HeadingBits(turtle_.heading), phase }, now,
+            [&] {
+                return maker_.Samples(symbol, depth, summary, Turn(turtle_.heading),
+                    turtle_.Stack(), offset, now ? this : nullptr, kInsideLevels);
+            },
+            true, MeetingsBeforeFootprint(summary.radius * view_.scale));
+        if (footprint == nullptr)
             return false;
+        ++statistics.subtreesStamped;
+        mask->Stamp(footprint->bits, static_cast<int>(x) + footprint->left,
+            static_cast<int>(y) + footprint->top, LineColour(turtle_.code, summary.lines));
+        return true;
+    }
+
+    // The footprint of a dense subtree inside another's footprint, made when first asked
+    // for.
+    const Footprint* Inside(unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary, double heading, PathTurtle::SavedStack& saved,
+        int levels) override
+    {
+        const auto phase = static_cast<std::uint8_t>(kInsidePhase - levels);
+        return Find(
+            { symbol, depth, HeadingBits(heading), phase }, true,
+            [&] {
+                return maker_.Samples(
+                    symbol, depth, summary, Turn(heading), saved, {}, this, levels);
+            },
+            false);
+    }
+
+    // The bits of `heading` as footprints are kept: headings a turn apart draw the same, one
+    // footprint for both, made from the heading within 0 .. 360 (Turn), so that it is the
+    // same whichever of them met it first.
+    static std::uint64_t HeadingBits(double heading)
+    {
+        return std::bit_cast<std::uint64_t>(Turn(heading));
+    }
+
+    static double Turn(double heading)
+    {
+        double turn = std::fmod(heading, 360.0) + 0.0;
+        if (turn < 0)
+            turn += 360;
+        return turn >= 360 ? 0 : turn;
+    }
+
+    // The footprint of `key`, made by `make` the first time (`now`) or once it has been asked
+    // for `meetings` times before; null before, and, where `bounded`, once kMostKeys keys are
+    // met or the footprints used hold kMostFootprintWords words. Those inside another
+    // footprint are not bounded: a footprint is the same whichever band of a view makes it,
+    // however many the band has made before.
+    template <class Make>
+    const Footprint* Find(const FootprintKey& key, bool now, Make&& make, bool bounded = true,
+        std::uint32_t meetings = 1)
+    {
+        auto found = footprints_.find(key);
+        if (found == footprints_.end()) {
+            if (bounded && footprints_.size() >= kMostKeys)
+                return nullptr;
+            found = footprints_.emplace(key, Met {}).first;
         }
         Met& met = found->second;
         if (met.footprint == nullptr) {
-            if (++met.times < MeetingsBeforeFootprint(summary.radius * view_.scale)
-                || used_ >= kMostFootprints)
-                return false;
-            const auto make = [&] {
-                return maker_.Samples(symbol, depth, summary, turtle_.heading, turtle_.Stack());
-            };
+            if (!now && met.times++ < meetings)
+                return nullptr;
+            if (bounded && used_ >= kMostFootprintWords)
+                return nullptr;
             met.footprint = shelf_ != nullptr ? shelf_->Get(key, make) : nullptr;
             if (met.footprint == nullptr) {
                 made_.push_back(std::make_unique<Footprint>(make()));
                 met.footprint = made_.back().get();
             }
-            ++used_;
+            const SampleBits& bits = met.footprint->bits;
+            used_ += static_cast<std::size_t>(bits.Rows())
+                * static_cast<std::size_t>(bits.WordsPerRow());
         }
-        const Footprint& footprint = *met.footprint;
-        constexpr Coordinate kSamples = SampleBits::kSamples;
-        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
-        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
-        ++statistics.subtreesStamped;
-        mask->Stamp(footprint.bits, static_cast<int>(x) + footprint.left,
-            static_cast<int>(y) + footprint.top, LineColour(turtle_.code, summary.lines));
-        return true;
-    }
-
-    // Stamps a subtree coloured by depth level by level, each level's samples (those its
-    // lines are the last to cover) in its colour, as Stamp does.
-    bool StampLevels(PieceMask& mask, unsigned char symbol, std::int32_t depth,
-        const PathSummaries::Summary& summary)
-    {
-        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading) };
-        const auto found = levelFootprints_.find(key);
-        if (found == levelFootprints_.end()) {
-            if (levelFootprints_.size() < kMostKeys)
-                levelFootprints_.emplace(key, nullptr);
-            return false;
-        }
-        if (found->second == nullptr) {
-            if (used_ >= kMostFootprints)
-                return false;
-            madeLevels_.push_back(std::make_unique<std::vector<LevelFootprint>>(
-                maker_.LevelSamples(symbol, depth, summary, turtle_.heading, turtle_.Stack())));
-            found->second = madeLevels_.back().get();
-            ++used_;
-        }
-
-        constexpr Coordinate kSamples = SampleBits::kSamples;
-        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
-        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
-        ++statistics.subtreesStamped;
-        const std::size_t base = turtle_.Nesting();
-        for (const LevelFootprint& level : *found->second)
-            mask.Stamp(level.footprint.bits, static_cast<int>(x) + level.footprint.left,
-                static_cast<int>(y) + level.footprint.top,
-                DepthColour(base + static_cast<std::size_t>(level.level)));
-        return true;
+        return met.footprint;
     }
 
     // How often a subtree `radius` pixels across is met and drawn as usual before its
@@ -490,14 +558,45 @@ private:
                                          : static_cast<std::uint32_t>(std::ceil(radius * radius));
     }
 
-    static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
-    static constexpr std::size_t kMostFootprints = std::size_t { 1 } << 12;
+    // Stamps a subtree coloured by depth level by level, each level's samples (those its
+    // lines are the last to cover) in its colour, as Stamp does.
+    bool StampLevels(PieceMask& mask, unsigned char symbol, std::int32_t depth,
+        const PathSummaries::Summary& summary)
+    {
+        const FootprintKey key { symbol, depth, std::bit_cast<std::uint64_t>(turtle_.heading),
+            kAnyPhase };
+        const auto found = levelFootprints_.find(key);
+        if (found == levelFootprints_.end()) {
+            if (levelFootprints_.size() < kMostKeys)
+                levelFootprints_.emplace(key, nullptr);
+            return false;
+        }
+        if (found->second == nullptr) {
+            if (used_ >= kMostFootprintWords)
+                return false;
+            madeLevels_.push_back(std::make_unique<std::vector<LevelFootprint>>(
+                maker_.LevelSamples(symbol, depth, summary, turtle_.heading, turtle_.Stack())));
+            found->second = madeLevels_.back().get();
+            for (const LevelFootprint& level : *found->second)
+                used_ += static_cast<std::size_t>(level.footprint.bits.Rows())
+                    * static_cast<std::size_t>(level.footprint.bits.WordsPerRow());
+        }
 
-    // How often a subtree was met, and its footprint once made.
-    struct Met {
-        const Footprint* footprint = nullptr;
-        std::uint32_t times = 0;
-    };
+        constexpr Coordinate kSamples = SampleBits::kSamples;
+        const auto x = std::llround((turtle_.at.x - view_.origin.x) * view_.scale * kSamples);
+        const auto y = std::llround((turtle_.at.y - view_.origin.y) * view_.scale * kSamples);
+        ++statistics.subtreesStamped;
+        const std::size_t base = Nesting();
+        for (const LevelFootprint& level : *found->second)
+            mask.Stamp(level.footprint.bits, static_cast<int>(x) + level.footprint.left,
+                static_cast<int>(y) + level.footprint.top,
+                DepthColour(base + static_cast<std::size_t>(level.level)));
+        return true;
+    }
+
+    static constexpr std::size_t kMostKeys = std::size_t { 1 } << 16;
+    // 16 MB of samples.
+    static constexpr std::size_t kMostFootprintWords = std::size_t { 1 } << 21;
 
     const GenerationMap& map_;
     PathTurtle turtle_;
@@ -509,9 +608,16 @@ private:
     bool pieces_;
     FootprintStore::Shelf* shelf_; // where footprints are shared, if anywhere
     FootprintMaker maker_;
+
+    // How often a subtree was met, and its footprint once made.
+    struct Met {
+        const Footprint* footprint = nullptr;
+        std::uint32_t times = 0;
+    };
+
     // Per subtree and heading: its meetings and footprint.
     std::unordered_map<FootprintKey, Met, FootprintKeyHash> footprints_;
-    std::size_t used_ = 0; // footprints stamped from
+    std::size_t used_ = 0; // the words of the footprints stamped or ored from
     std::vector<std::unique_ptr<Footprint>> made_; // by this walk
     // The same per level, for subtrees coloured by depth: made by this walk, not shared.
     std::unordered_map<FootprintKey, const std::vector<LevelFootprint>*, FootprintKeyHash>
@@ -528,6 +634,7 @@ private:
     ViewColours colours_;
     PathExtent extent_;
     LineCount lineIndex_ = 0; // of the next line along the path
+    std::size_t nestingBase_ = 0; // "[" open where an anchored walk placed the turtle
     std::vector<Colour> depthColours_; // per nesting level, from 0
     Coordinate longestStep_;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -157,7 +158,8 @@ public:
         while (warmed_ < headings_.size()) {
             const std::size_t count = headings_.size();
             // Every heading warmed takes a box per depth at least.
-            if (count > kMostBoxes / static_cast<std::size_t>(depth))
+            mostHeadings_ = kMostBoxes / static_cast<std::size_t>(depth);
+            if (count > mostHeadings_)
                 return false;
             for (std::int32_t below = 1; below < depth; ++below)
                 for (const unsigned char symbol : map_.Reachable()) {
@@ -197,16 +199,19 @@ private:
         case GenerationMap::Action::Descend:
             break;
         }
-        const Key key { resolution.symbol, resolution.depth,
-            std::bit_cast<std::uint64_t>(heading) };
+        const Key key { resolution.symbol, resolution.depth, HeadingKey(heading) };
         if (const auto found = kept_.find(key); found != kept_.end()) {
             walked = found->second;
             return true;
         }
         if (kept_.size() >= kMostBoxes)
             return false;
-        if (met_.insert(key.heading).second)
+        if (met_.insert(key.heading).second) {
             headings_.push_back(heading);
+            // Every heading warmed takes a box per depth at least.
+            if (headings_.size() > mostHeadings_)
+                return false;
+        }
         if (levels == 0) {
             tooDeep_ = true;
             return false;
@@ -383,6 +388,20 @@ private:
         return repeated;
     }
 
+    // A heading as boxes are kept: turned into 0 .. 360 and rounded to 2^-30 of a degree,
+    // so that headings a turn apart, and those that the rounding of their sums has set a few
+    // units in the last place apart (as angles such as 25.7 degrees do, more of them the
+    // deeper the walk), share one box: it lies within 2^-30 degrees of turning of the other's,
+    // far below any pixel a view of it shows.
+    static std::uint64_t HeadingKey(double heading)
+    {
+        double turn = std::fmod(heading, 360.0);
+        if (turn < 0)
+            turn += 360;
+        const auto steps = std::llround(turn * 0x1p30);
+        return steps >= std::llround(360 * 0x1p30) ? 0 : static_cast<std::uint64_t>(steps);
+    }
+
     struct Key {
         unsigned char symbol;
         std::int32_t depth;
@@ -442,6 +461,10 @@ private:
     std::vector<double> headings_;
     std::unordered_set<std::uint64_t> met_;
     std::size_t warmed_ = 0; // of them
+    // Past this many headings met, the boxes are given up on, also in the middle of a round
+    // of warming: a turn that is no whole part of a circle meets a heading more each way at
+    // every depth, and its boxes grow with the square of the depth.
+    std::size_t mostHeadings_ = kMostBoxes;
     bool tooDeep_ = false;
 };
 

@@ -45,12 +45,16 @@ private:
 };
 
 std::vector<ReferenceLine> LinesOf(const FractalJob& job, const ExploreView& view,
-    const ViewAnchor* anchor, ViewStatistics* statistics = nullptr, double lineWidth = 0)
+    const ViewAnchor* anchor, ViewStatistics* statistics = nullptr, double lineWidth = 0,
+    const ViewColours& colours = {})
 {
     RecordingSink sink;
-    EXPECT_EQ(
-        DrawView(sink, job,
-            { .view = view, .statistics = statistics, .lineWidth = lineWidth, .anchor = anchor }),
+    EXPECT_EQ(DrawView(sink, job,
+                  { .view = view,
+                      .statistics = statistics,
+                      .colours = colours,
+                      .lineWidth = lineWidth,
+                      .anchor = anchor }),
         DrawOutcome::Finished);
     return sink.lines;
 }
@@ -196,28 +200,76 @@ TEST(AnchoredView, DeepViewsDrawTheAnchoredSubtreeExactly)
     }
 }
 
+// Coloured along the path, a view deep into Koch at 60 iterations (2^120 lines, far more than
+// long double counts one by one) takes the palette's colour at its anchor's place along the
+// path: the subtree at 0.a1.a2...an starts after the sum over the levels of the number of
+// "F" before ai in the expansion times 4 to the levels below.
+TEST(AnchoredView, DeepViewsAlongThePathTakeTheAnchorsPlace)
+{
+    constexpr std::int32_t kIterations = 60;
+    const FractalJob koch { 0, 0, 0, kIterations, "F", Rules({ { "F", "F-F++F-F" } }), 60.0, kBlack,
+        kBlack };
+    const ViewColours path { .by = LineColours::Path };
+    // The indices of the four "F" of the expansion.
+    const std::uint32_t steps[] = { 0, 2, 5, 7 };
+    std::mt19937 random(60);
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        ViewAnchor anchor { { 0 } };
+        LineCount before = 0;
+        for (std::int32_t level = 1; level <= kIterations - 5; ++level) {
+            const std::uint32_t f = std::uniform_int_distribution<std::uint32_t>(0, 3)(random);
+            anchor.address.push_back(steps[f]);
+            before += LineCount { f } << (2 * (kIterations - level));
+        }
+        const LineCount lines = LineCount { 1 } << (2 * kIterations);
+        const long double place
+            = static_cast<long double>(before) / static_cast<long double>(lines - 1);
+        const Colour expected = PaletteColour(path, kLime, place);
+        PathBox box;
+        ASSERT_EQ(WholePathBox(koch, box), DrawOutcome::Finished);
+        const Coordinate zoom = 3 / WholeView(box, 600, 400).scale;
+        const ExploreView view = ViewOnTheSubtree(koch, anchor, zoom, 600, 400);
+        const auto drawn = LinesOf(koch, view, &anchor, nullptr, 0, path);
+        ASSERT_GT(drawn.size(), 50u);
+        for (const ReferenceLine& line : drawn)
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int channel = static_cast<int>((line.colour >> shift) & 0xFF);
+                ASSERT_LE(std::abs(channel - static_cast<int>((expected >> shift) & 0xFF)), 1)
+                    << std::hex << line.colour << " for " << expected << " at "
+                    << static_cast<double>(place);
+            }
+    }
+}
+
 struct ShallowCase {
     const char* name;
     FractalJob job;
     std::int32_t anchorDepth;
     double lineWidth = 0;
+    ViewColours colours = {};
 };
 
 // Where long double places the whole path finely enough, an anchored view draws the lines of
 // the same view unanchored: the anchor's place, its heading and colour, and every neighbour
-// placed along the path from it, branches among them.
+// placed along the path from it, branches among them; coloured along the path or by depth,
+// each line at its place along the whole path and its nesting level there.
 TEST(AnchoredView, ShallowAnchorsDrawTheUnanchoredView)
 {
+    const FractalJob koch { 0, 0, 0, 7, "F", Rules({ { "F", "F-F++F-F" } }), 60.0, kBlack, kBlack };
+    const FractalJob dragon { 0, 0, 0, 16, "FX", Rules({ { "X", "X+YF+" }, { "Y", "-FX-Y" } }),
+        90.0, kBlack, kBlack };
     const FractalJob plant { 0, 0, 0, 5, "X",
         Rules({ { "X", "F+[[X]-X]-F[-FX]+X" }, { "F", "FF" } }), 25.0, kBlack, kBlack };
     const FractalJob colours { 0, 0, 0, 6, "F", Rules({ { "F", "1F-2F++3F-F" } }), 60.0, kBlack,
         kBlack };
+    const FractalJob bush { 0, 0, 0, 4, "X", Rules({ { "X", "F[+X]F[-X]+X" }, { "F", "FF" } }),
+        20.0, kBlack, kBlack };
+    const ViewColours path { .by = LineColours::Path };
+    const ViewColours depth { .by = LineColours::Depth, .palette = PaletteName::Rainbow };
     const ShallowCase cases[] = {
-        { "koch", { 0, 0, 0, 7, "F", Rules({ { "F", "F-F++F-F" } }), 60.0, kBlack, kBlack }, 3 },
-        { "dragon",
-            { 0, 0, 0, 16, "FX", Rules({ { "X", "X+YF+" }, { "Y", "-FX-Y" } }), 90.0, kBlack,
-                kBlack },
-            5 },
+        { "koch", koch, 3 },
+        { "dragon", dragon, 5 },
         { "drifting", { 0, 0, 0, 6, "F", Rules({ { "F", "F+F--F+F" } }), 25.7, kBlack, kBlack },
             2 },
         { "plant", plant, 2 },
@@ -231,6 +283,13 @@ TEST(AnchoredView, ShallowAnchorsDrawTheUnanchoredView)
             { 0, 0, 0, 4, "X", Rules({ { "X", "F[+!X]F[-!X]!X" }, { "F", "FF" } }), 25.0, kBlack,
                 kBlack },
             1, 12 },
+        { "koch along the path", koch, 3, 0, path },
+        { "koch by depth", koch, 3, 0, depth },
+        { "plant along the path", plant, 2, 0, path },
+        { "plant by depth", plant, 2, 0, depth },
+        { "bush along the path", bush, 1, 0, path },
+        { "bush by depth", bush, 1, 0, depth },
+        { "colour codes along the path", colours, 2, 0, path },
     };
     std::mt19937 random(7);
     for (const ShallowCase& shallow : cases) {
@@ -253,10 +312,11 @@ TEST(AnchoredView, ShallowAnchorsDrawTheUnanchoredView)
                 - view.height / 2 / view.scale;
             ExploreView whole = view;
             whole.origin = { view.origin.x + subtree->start.x, view.origin.y + subtree->start.y };
-            const auto lines = LinesOf(shallow.job, view, &anchor, nullptr, shallow.lineWidth);
+            const auto lines
+                = LinesOf(shallow.job, view, &anchor, nullptr, shallow.lineWidth, shallow.colours);
             EXPECT_FALSE(lines.empty());
-            ExpectSameLines(
-                lines, LinesOf(shallow.job, whole, nullptr, nullptr, shallow.lineWidth));
+            ExpectSameLines(lines,
+                LinesOf(shallow.job, whole, nullptr, nullptr, shallow.lineWidth, shallow.colours));
         }
     }
 }

@@ -182,5 +182,33 @@ TEST(PieceMask, TrimmedFootprintHoldsEverySample)
     EXPECT_EQ(SampleBits(64, 8).Trimmed(left, top).Rows(), 0);
 }
 
+// A disc is covered where every sample centre within it is set, and only there: inside a
+// thick band of lines (across a word's edge too) and outside the plane, not where it reaches
+// one sample past the band or into a hole.
+TEST(PieceMask, CoversOnlyDiscsWhoseEverySampleIsSet)
+{
+    SampleBits bits(200, 60);
+    // Rows 10 to 50 set from column 20 to 180: lines 4 samples from the edges, 2 apart.
+    for (double y = 14; y <= 46; y += 2)
+        bits.Line(24, y, 176, y, [](int, int) {});
+
+    const struct {
+        double x, y, radius;
+        bool covered;
+    } rows[] = {
+        { 100, 30, 10, true },
+        { 64, 30, 19.5, true }, // across the edge of the first word
+        { 100, 30, 21, false }, // reaches rows 9 and 50
+        { 21.5, 30, 1.5, true },
+        { 20.5, 30, 1.5, false }, // reaches column 19
+        { 100, -50, 30, true }, // wholly above the plane: nothing there to set
+        { 190, 5, 3, false },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ(bits.Covers(row.x, row.y, row.radius), row.covered)
+            << row.x << ", " << row.y << " radius " << row.radius;
+}
+
 } // namespace
 } // namespace ramivex
