@@ -70,10 +70,9 @@ std::optional<GrowthStage> GrowthStage::Of(const FractalJob& job, std::int32_t g
         marked.roles.Set(
             static_cast<char>(code), role == SymbolRole::TurnAround ? SymbolRole::TurnLeft : role);
         marked.symbolOf[code] = job.symbolOf[symbol];
-        Opening& opening = stage.openings_[code].emplace();
-        opening.turn = Turns(role);
-        opening.angle = role == SymbolRole::TurnAround ? 180.0 : job.angle;
-        opening.from = from;
+        stage.openings_[code] = Opening { .turn = Turns(role),
+            .angle = role == SymbolRole::TurnAround ? 180.0 : job.angle,
+            .from = from };
         return code;
     };
 
