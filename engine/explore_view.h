@@ -143,6 +143,7 @@ struct ViewStatistics {
     std::uint64_t subtreesPassed = 0; // outside the view
     std::uint64_t subtreesDrawnAsLines = 0; // below the detail
     std::uint64_t subtreesStamped = 0; // from footprints, into a sink that takes pieces
+    std::uint64_t subtreesInked = 0; // buried in pieces of their colour already
     std::uint64_t linesDrawn = 0;
 
     // Those of another drawing added, as for the bands of one picture.
@@ -152,6 +153,7 @@ struct ViewStatistics {
         subtreesPassed += other.subtreesPassed;
         subtreesDrawnAsLines += other.subtreesDrawnAsLines;
         subtreesStamped += other.subtreesStamped;
+        subtreesInked += other.subtreesInked;
         linesDrawn += other.linesDrawn;
         return *this;
     }

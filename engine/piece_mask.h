@@ -31,6 +31,11 @@ public:
     // A footprint with its sample (0, 0) at sample (x, y) of the picture.
     void Stamp(const SampleBits& footprint, int x, int y, Colour colour);
 
+    // Whether the pieces of `colour` not yet flushed cover every sample of the box from
+    // (left, top) to (right, bottom), in device pixels: lines and stamps of that colour
+    // within it would change nothing.
+    bool Inks(double left, double top, double right, double bottom, Colour colour);
+
     void Flush();
 
     bool Pending() const { return !touched_.empty() || heldTop_ < heldBottom_; }

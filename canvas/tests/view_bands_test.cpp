@@ -139,6 +139,43 @@ TEST(ViewBands, SeededRulesGiveTheSameBytesOnEveryThreadCount)
     EXPECT_FALSE(Png(other, Whole(other, 4200, 1000), 3) == alone);
 }
 
+// Deep posters where most subtrees lie buried in ink of their colour and are passed over:
+// each band decides that from its own pieces alone, so every thread count gives the same
+// bytes.
+TEST(ViewBands, BuriedSubtreesGiveTheSameBytesOnEveryThreadCount)
+{
+    const struct {
+        const char* file;
+        std::int32_t iterations;
+        std::uint64_t inked; // at least so many subtrees passed over, buried in their ink
+    } rows[] = { { "bush.rvl", 12, 1000 }, { "random-bush.rvl", 14, 1 },
+        { "fractal-plant.rvl", 10, 10 } };
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " at " + std::to_string(row.iterations));
+        std::ifstream in(std::string(RAMIVEX_SOURCE_DIR) + "/samples/" + row.file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        AlphabetOptions options;
+        options.branches = true;
+        FractalDefinition definition = ReadDefinition(lines, options, ".");
+        definition.iterations = row.iterations;
+        const FractalJob job = JobOf(definition);
+        const ExploreView view = Whole(job, 4200, 1000);
+        ViewStatistics statistics;
+        EXPECT_EQ(
+            DrawViewBands(
+                job, { .view = view, .statistics = &statistics }, Smoothing::Antialiased,
+                BandsOfRows(1000, 150), 1, [](const ViewBand&, int) {}, [](int) { return true; }),
+            DrawOutcome::Finished);
+        EXPECT_GE(statistics.subtreesInked, row.inked);
+        const std::string alone = Png(job, view, 1);
+        for (const unsigned threads : { 2u, 7u })
+            EXPECT_TRUE(Png(job, view, threads) == alone) << threads << " threads";
+    }
+}
+
 // A cancel by the progress, a take that refuses, and a band that fails each stop every
 // thread; the failure comes back to the caller.
 TEST(ViewBands, CancelAndFailureStopEveryThread)

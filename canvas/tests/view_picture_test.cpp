@@ -143,13 +143,14 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
     const struct {
         const char* file;
         std::int32_t iterations;
-    } rows[] = { { "bush.rvl", 7 }, { "weed.rvl", 8 }, { "dragon-curve.rvl", 18 },
-        { "fractal-plant.rvl", 8 }, { "peano-gosper-curve.rvl", 6 },
+        std::uint64_t inked; // at least so many subtrees passed over, buried in their ink
+    } rows[] = { { "bush.rvl", 7, 500 }, { "weed.rvl", 8, 0 }, { "dragon-curve.rvl", 18, 0 },
+        { "fractal-plant.rvl", 8, 0 }, { "peano-gosper-curve.rvl", 6, 0 },
         // Steps of a pixel or more: small subtrees stamped for where they start within a
         // sample.
-        { "textbook-koch-1-9c.rvl", 6 }, { "bush.rvl", 5 }, { "weed.rvl", 6 },
+        { "textbook-koch-1-9c.rvl", 6, 20 }, { "bush.rvl", 5, 0 }, { "weed.rvl", 6, 0 },
         // Footprints made of the footprints of the subtrees inside them.
-        { "random-tree.rvl", 9 }, { "random-bush.rvl", 8 } };
+        { "random-tree.rvl", 9, 10 }, { "random-bush.rvl", 8, 0 } };
 
     for (const auto& row : rows) {
         FractalJob job = SampleJob((fs::path(RAMIVEX_SOURCE_DIR) / "samples" / row.file).string());
@@ -161,6 +162,7 @@ TEST(ViewPicture, MiddleDepthsDrawAsTheFullWalk)
         DrawViewImage(
             image, job, { .view = whole, .statistics = &statistics }, Smoothing::Antialiased);
         EXPECT_GT(statistics.subtreesStamped, 100u);
+        EXPECT_GE(statistics.subtreesInked, row.inked);
         ExpectClose(LevelOfDetailAgainstFullWalk(job, whole));
         ExpectClose(LevelOfDetailAgainstFullWalk(job, ZoomedView(whole, 1.5, 0.4, 0.6)));
     }

@@ -131,6 +131,19 @@ void PieceMask::Line(double x1, double y1, double x2, double y2, Colour colour, 
     bits_->Line(x1, y1, x2, y2, radius, [this](int row, int word) { Touch(row, word); });
 }
 
+bool PieceMask::Inks(double left, double top, double right, double bottom, Colour colour)
+{
+    constexpr double kScale = SampleBits::kSamples;
+    if (colour != colour_ || !std::isfinite(left + top + right + bottom) || right - left > 1e6
+        || bottom - top > 1e6)
+        return false;
+    const auto x = static_cast<int>(std::clamp(std::floor(left * kScale), -1.0, 1e9));
+    const auto y = static_cast<int>(std::clamp(std::floor(top * kScale), -1.0, 1e9));
+    const auto x2 = static_cast<int>(std::clamp(std::ceil(right * kScale), -1.0, 1e9));
+    const auto y2 = static_cast<int>(std::clamp(std::ceil(bottom * kScale), -1.0, 1e9));
+    return Covered(x, y, x2 - x + 1, y2 - y + 1);
+}
+
 void PieceMask::Stamp(const SampleBits& footprint, int x, int y, Colour colour)
 {
     // Where ink of this colour covers every sample of the footprint's box already, as deep

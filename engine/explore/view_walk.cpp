@@ -148,6 +148,10 @@ public:
             return Pass(*summary);
         }
         const bool oneColour = !turtle_.ColourMode() || summary->lastCode < 0;
+        if (oneColour && summary->lines >= kLinesWorthAsking && Inked(*summary, x, y, reach)) {
+            ++statistics.subtreesInked;
+            return Pass(*summary);
+        }
         const bool dense = pieces_ && Dense(*summary, radius);
         // Footprints hold lines one pixel wide.
         const bool stampable
@@ -357,6 +361,24 @@ private:
             sinkWidth_ = width;
         }
         sink_.Line(x1, y1, x2, y2, colour);
+    }
+
+    // A subtree with fewer lines than this is drawn rather than looked up in the pieces.
+    static constexpr LineCount kLinesWorthAsking = 4;
+
+    // Whether the pieces not yet flushed hold, in the one colour the subtree draws in, every
+    // sample its lines or stamps would set: the box of its disc (centre x, y in pixels) and
+    // `reach` around. Passing over it by its summary rounds the turtle after it otherwise
+    // than walking it would, but that depends only on what this drawing drew before, the
+    // same on every thread.
+    bool Inked(const PathSummaries::Summary& summary, Coordinate x, Coordinate y, Coordinate reach)
+    {
+        PieceMask* mask = pieces_ ? sink_.Pieces() : nullptr;
+        if (mask == nullptr || colours_.by == LineColours::Depth || !OneColour(summary))
+            return false;
+        return mask->Inks(static_cast<double>(x - reach), static_cast<double>(y - reach),
+            static_cast<double>(x + reach), static_cast<double>(y + reach),
+            LineColour(turtle_.code, summary.lines));
     }
 
     // Whether the subtree, `radius` pixels across, holds so many steps that its lines fill
