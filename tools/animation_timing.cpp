@@ -14,8 +14,7 @@
 // each play ends with "PLAYED NAME FRAMES SHOWN SKIPPED MEDIAN_MS SLOWEST_MS", and after the
 // last "DONE".
 
-#include "codec/definition_file.h"
-#include "codec/file_access.h"
+#include "tools/workload_lines.h"
 #include "ui/animation_player.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
@@ -27,7 +26,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,19 +69,14 @@ public:
             return;
         }
         const Workload& workload = workloads_[next_++];
-        std::string bytes;
-        if (!ramivex::ReadFileBytes(workload.file.toStdString(), bytes).Ok()) {
+        const std::optional<QStringList> lines
+            = ramivex::WorkloadLines(workload.file, workload.iterations);
+        if (!lines) {
             std::printf("FAIL cannot read %s\n", qPrintable(workload.file));
             QApplication::exit(1);
             return;
         }
-        QStringList lines;
-        for (const std::string& line : ramivex::DecodeDefinitionFile(bytes).lines)
-            lines.append(ramivex::FromUtf8(line));
-        static const QRegularExpression iterations(QStringLiteral("^\\s*iterations\\s*=.*$"));
-        lines.replaceInStrings(
-            iterations, QStringLiteral("iterations = %1").arg(workload.iterations));
-        window_.edFractal->SetLines(lines);
+        window_.edFractal->SetLines(*lines);
         name_ = workload.name;
         times_.clear();
         if (workload.grow)

@@ -17,9 +17,8 @@
 // takes on the window's thread ("search=MS"). After N steps (12 unless given) it goes on with the
 // next workload; after the last it prints "DONE" and ends.
 
-#include "codec/definition_file.h"
-#include "codec/file_access.h"
 #include "engine/explore_view.h"
+#include "tools/workload_lines.h"
 #include "ui/bitmap_view.h"
 #include "ui/definition_box.h"
 #include "ui/explore_controller.h"
@@ -33,7 +32,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <clocale>
@@ -77,19 +75,14 @@ public:
             return;
         }
         const Workload& workload = workloads_[next_++];
-        std::string bytes;
-        if (!ramivex::ReadFileBytes(workload.file.toStdString(), bytes).Ok()) {
+        const std::optional<QStringList> lines
+            = ramivex::WorkloadLines(workload.file, workload.iterations);
+        if (!lines) {
             std::printf("FAIL cannot read %s\n", qPrintable(workload.file));
             QApplication::exit(1);
             return;
         }
-        QStringList lines;
-        for (const std::string& line : ramivex::DecodeDefinitionFile(bytes).lines)
-            lines.append(ramivex::FromUtf8(line));
-        static const QRegularExpression iterations(QStringLiteral("^\\s*iterations\\s*=.*$"));
-        lines.replaceInStrings(
-            iterations, QStringLiteral("iterations = %1").arg(workload.iterations));
-        window_.edFractal->SetLines(lines);
+        window_.edFractal->SetLines(*lines);
         name_ = workload.name;
         steps_ = 0;
         ready_ = false;

@@ -35,6 +35,7 @@ class QPushButton;
 namespace ramivex {
 
 struct FractalDefinition;
+enum class AnimationKind;
 class BitmapView;
 class DefinitionBox;
 class DefinitionHighlighter;
@@ -315,6 +316,8 @@ private:
     // The width of the first line of an animation of `job`: its width where the views draw
     // the widths, 0 for thin lines.
     double AnimationLineWidth(const FractalJob& job) const;
+    // Plays the definition read as Whole Drawing reads it, as Grow or Draw On.
+    void PlayAnimation(AnimationKind kind);
 
     // Where Save As starts: sFractalDir, unless that is a folder the user cannot write to or
     // lies in the installed data folder (the installed samples), where a save would fail or

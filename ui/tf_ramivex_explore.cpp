@@ -237,18 +237,15 @@ double TfRamivex::AnimationLineWidth(const FractalJob& job) const
 // lines as thin or as wide as View > Thin or Width from the Definition draws the views.
 void TfRamivex::mViewGrowClick()
 {
-    if (!MayRun())
-        return;
-    if (const std::optional<FractalJob> job = explore_->readJob()) {
-        explore_->Leave();
-        FractalJob shown = *job;
-        shown.drawColour = iDrawColor;
-        shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::Grow, viewColours_, AnimationLineWidth(shown));
-    }
+    PlayAnimation(AnimationKind::Grow);
 }
 
 void TfRamivex::mViewDrawOnClick()
+{
+    PlayAnimation(AnimationKind::DrawOn);
+}
+
+void TfRamivex::PlayAnimation(AnimationKind kind)
 {
     if (!MayRun())
         return;
@@ -257,7 +254,7 @@ void TfRamivex::mViewDrawOnClick()
         FractalJob shown = *job;
         shown.drawColour = iDrawColor;
         shown.backColour = iBackColor;
-        player_->Play(shown, AnimationKind::DrawOn, viewColours_, AnimationLineWidth(shown));
+        player_->Play(shown, kind, viewColours_, AnimationLineWidth(shown));
     }
 }
 
